@@ -1,0 +1,119 @@
+#pragma once
+// Pitch shifter for the sub-bass engine: transposes at the same time scale
+// with a fixed delay of exactly one block.
+//
+// Method: short-time Fourier analysis (window = blockSamples, hop =
+// intervalSamples). Below the tonality limit every spectral peak is measured
+// (frequency from a one-sample-offset analysis, phase and amplitude from the
+// window's known response) and resynthesised as an exact windowed sinusoid at
+// factor x its frequency, its phase advanced by factor x the measured phase
+// advance, so pitch stays exact. Above the limit the spectrum is shifted by a
+// whole number of bins instead (cheap, no harmonic relations kept).
+//
+// Threads: configure() allocates (main thread, never during process()).
+// reset(), setTransposeFactor() and process() are noexcept, allocate nothing
+// and take no lock. configure() with only the channel count changed between
+// 1 and 2 at an unchanged block and interval allocates nothing either.
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace signalsmith {
+namespace stretch {
+
+namespace detail {
+
+// Non-template engine working on float blocks; implemented in the library.
+class ShifterEngine {
+public:
+  ShifterEngine();
+  ~ShifterEngine();
+  ShifterEngine(const ShifterEngine&) = delete;
+  ShifterEngine& operator=(const ShifterEngine&) = delete;
+
+  void reset() noexcept;
+  void configure(int channels, int blockSamples, int intervalSamples);
+  void setTransposeFactor(float factor, float tonalityLimit) noexcept;
+
+  int channels() const noexcept { return channels_; }
+  int blockSamples() const noexcept { return block_; }
+  int intervalSamples() const noexcept { return interval_; }
+
+  // One block per channel: fill inputBlock(c) with blockSamples() samples,
+  // call processBlock(), then read outputBlock(c).
+  float* inputBlock(int channel) noexcept;
+  const float* outputBlock(int channel) const noexcept;
+  void processBlock() noexcept;
+
+  struct State;
+
+private:
+  int channels_ = 0;
+  int block_ = 0;
+  int interval_ = 0;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace detail
+
+template <typename Sample>
+class SignalsmithStretch {
+public:
+  SignalsmithStretch() = default;
+
+  // Clears every buffer and the analysis state, keeping the configuration.
+  // Does nothing before the first configure().
+  void reset() noexcept { engine_.reset(); }
+
+  // channels 1 or 2 (more is accepted), window = blockSamples,
+  // hop = intervalSamples (blockSamples a multiple of it). Allocates unless
+  // block and interval are unchanged and channels <= 2. Also clears state.
+  void configure(int channels, int blockSamples, int intervalSamples) {
+    engine_.configure(channels, blockSamples, intervalSamples);
+  }
+
+  // factor: frequency multiplier (0.5 = one octave down). tonalityLimit:
+  // fraction of the sample rate above which the spectrum is shifted rather
+  // than scaled; 0 means scale everything.
+  void setTransposeFactor(Sample factor, Sample tonalityLimit = 0) noexcept {
+    engine_.setTransposeFactor(static_cast<float>(factor), static_cast<float>(tonalityLimit));
+  }
+
+  int blockSamples() const noexcept { return engine_.blockSamples(); }
+  int intervalSamples() const noexcept { return engine_.intervalSamples(); }
+  // Input latency + output latency = blockSamples().
+  int inputLatency() const noexcept { return engine_.blockSamples() / 2; }
+  int outputLatency() const noexcept { return engine_.blockSamples() - engine_.blockSamples() / 2; }
+
+  // Buffers indexable as buf[channel][sample]. Only calls with both counts
+  // equal to blockSamples() are processed: the output is the input of the
+  // previous call, transposed. Any other call writes silence to the output
+  // samples it names and leaves the state untouched. Only the configured
+  // channels are read and written.
+  template <class Inputs, class Outputs>
+  void process(Inputs&& inputs, int inputSamples, Outputs&& outputs, int outputSamples) noexcept {
+    const int channels = engine_.channels();
+    const int block = engine_.blockSamples();
+    if (block <= 0 || inputSamples != block || outputSamples != block) {
+      for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < outputSamples; ++i) outputs[c][i] = Sample(0);
+      return;
+    }
+    for (int c = 0; c < channels; ++c) {
+      float* in = engine_.inputBlock(c);
+      for (int i = 0; i < block; ++i) in[i] = static_cast<float>(inputs[c][i]);
+    }
+    engine_.processBlock();
+    for (int c = 0; c < channels; ++c) {
+      const float* out = engine_.outputBlock(c);
+      for (int i = 0; i < block; ++i) outputs[c][i] = static_cast<Sample>(out[i]);
+    }
+  }
+
+private:
+  detail::ShifterEngine engine_;
+};
+
+}  // namespace stretch
+}  // namespace signalsmith
