@@ -8,6 +8,28 @@ namespace Steinberg {
 
 IPluginFactory* gPluginFactory = nullptr;
 
+PClassInfo2::PClassInfo2(const TUID classId, int32 classCardinality, const char8* classCategory,
+                         const char8* className, uint32 flags, const char8* classSubCategories,
+                         const char8* classVendor, const char8* classVersion, const char8* classSdkVersion)
+: cid{}
+, cardinality(classCardinality)
+, category{}
+, name{}
+, classFlags(flags)
+, subCategories{}
+, vendor{}
+, version{}
+, sdkVersion{}
+{
+  std::memcpy(cid, classId, sizeof(TUID));
+  strncpy8(category, classCategory, kCategorySize);
+  strncpy8(name, className, kNameSize);
+  strncpy8(subCategories, classSubCategories, kSubCategoriesSize);
+  strncpy8(vendor, classVendor, kVendorSize);
+  strncpy8(version, classVersion, kVersionSize);
+  strncpy8(sdkVersion, classSdkVersion, kVersionSize);
+}
+
 CPluginFactory::CPluginFactory(const PFactoryInfo& info) : mFactoryInfo(info) {}
 
 CPluginFactory::~CPluginFactory() {

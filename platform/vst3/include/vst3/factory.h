@@ -64,6 +64,12 @@ struct PClassInfo2 {
   static constexpr int32 kVersionSize = 64;
   static constexpr int32 kSubCategoriesSize = 128;
 
+  PClassInfo2() = default;
+  // Texts are truncated to their fields; a null text leaves its field empty.
+  PClassInfo2(const TUID classId, int32 classCardinality, const char8* classCategory, const char8* className,
+              uint32 flags, const char8* classSubCategories, const char8* classVendor, const char8* classVersion,
+              const char8* classSdkVersion);
+
   TUID cid;
   int32 cardinality;
   char8 category[kCategorySize];

@@ -1,0 +1,197 @@
+#include "IPlugVST3ProcessorBase.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace iplug
+{
+IPlugVST3ProcessorBase::IPlugVST3ProcessorBase(const Config& config, IPlugAPIBase& plug)
+: IPlugProcessor(config, kAPIVST3)
+, mPlug(plug)
+{
+  mArrInChannels = MaxNChannels(ERoute::kInput);
+  mArrOutChannels = MaxNChannels(ERoute::kOutput);
+}
+
+bool IPlugVST3ProcessorBase::CanProcessSampleSize(int32 symbolicSampleSize) const
+{
+  return symbolicSampleSize == kSample32 || symbolicSampleSize == kSample64;
+}
+
+bool IPlugVST3ProcessorBase::SetupProcessing(const ProcessSetup& setup)
+{
+  if (!CanProcessSampleSize(setup.symbolicSampleSize))
+    return false;
+  if (!(setup.sampleRate >= kMinSampleRate && setup.sampleRate <= kMaxSampleRate))
+    return false;
+  SetSampleRate(setup.sampleRate);
+  SetBlockSize(std::clamp(setup.maxSamplesPerBlock, 1, kMaxBlockSize));
+  OnReset();
+  PrepareBypassDelay();
+  return true;
+}
+
+void IPlugVST3ProcessorBase::Activate(bool active)
+{
+  if (active)
+  {
+    if (GetBlockSize() < 1)
+      SetBlockSize(DEFAULT_BLOCK_SIZE);
+    OnActivate(true);
+    PrepareBypassDelay();
+    mActive.store(true, std::memory_order_release);
+  }
+  else
+  {
+    mActive.store(false, std::memory_order_release);
+    OnActivate(false);
+  }
+}
+
+void IPlugVST3ProcessorBase::StopProcessing()
+{
+  OnReset();
+  PrepareBypassDelay();
+}
+
+void IPlugVST3ProcessorBase::SetArrangementChannels(int nIn, int nOut)
+{
+  mArrInChannels = nIn;
+  mArrOutChannels = nOut;
+}
+
+void IPlugVST3ProcessorBase::PrepareBypassDelay()
+{
+  const int latency = std::max(0, GetLatency());
+  for (auto& line : mBypassDelay)
+    line.assign(static_cast<size_t>(latency), 0.0);
+  mBypassPos = 0;
+}
+
+void IPlugVST3ProcessorBase::ProcessParameterChanges(IParameterChanges* changes) noexcept
+{
+  if (!changes)
+    return;
+  const int32 nQueues = changes->getParameterCount();
+  for (int32 q = 0; q < nQueues; ++q)
+  {
+    IParamValueQueue* queue = changes->getParameterData(q);
+    if (!queue)
+      continue;
+    const int32 nPoints = queue->getPointCount();
+    if (nPoints <= 0)
+      continue;
+    int32 offset = 0;
+    ParamValue value = 0.0;
+    // Only the last point counts: the value holds for the whole block.
+    if (queue->getPoint(nPoints - 1, offset, value) != kResultOk || !std::isfinite(value))
+      continue;
+    value = std::clamp(value, 0.0, 1.0);
+    const ParamID id = queue->getParameterId();
+    if (id < static_cast<ParamID>(mPlug.NParams()))
+    {
+      const int paramIdx = static_cast<int>(id);
+      if (mPlug.GetParam(paramIdx)->SetNormalized(value))
+        mPlug.OnParamChange(paramIdx, kHost, offset);
+    }
+    else if (id == kHostBypassParamId)
+    {
+      SetHostBypass(value >= 0.5);
+    }
+    // A preset change is recalled on the main thread only (setParamNormalized).
+  }
+}
+
+template <typename T>
+void IPlugVST3ProcessorBase::FeedBypassDelay(T** in, int nIn, T** out, int nOut, int nFrames, bool writeOutput) noexcept
+{
+  const int length = static_cast<int>(mBypassDelay[0].size());
+  int pos = mBypassPos;
+  for (int c = 0; c < 2; ++c)
+  {
+    const T* src = (c < nIn && in) ? in[c] : nullptr;
+    T* dst = (writeOutput && c < nOut && out) ? out[c] : nullptr;
+    double* line = mBypassDelay[c].data();
+    pos = mBypassPos;
+    for (int i = 0; i < nFrames; ++i)
+    {
+      const double x = src ? static_cast<double>(src[i]) : 0.0;
+      double y = x;
+      if (length > 0)
+      {
+        y = line[pos];
+        line[pos] = x;
+        if (++pos == length)
+          pos = 0;
+      }
+      if (dst)
+        dst[i] = static_cast<T>(y);
+    }
+  }
+  mBypassPos = pos;
+}
+
+template <typename T>
+void IPlugVST3ProcessorBase::ProcessAudioT(ProcessData& data, T** in, int nIn, T** out, int nOut) noexcept
+{
+  const int nFrames = data.numSamples;
+  for (int c = 0; c < MaxNChannels(ERoute::kInput); ++c)
+    SetChannelConnections(ERoute::kInput, c, 1, c < nIn && in[c] != nullptr);
+  for (int c = 0; c < MaxNChannels(ERoute::kOutput); ++c)
+    SetChannelConnections(ERoute::kOutput, c, 1, c < nOut && out[c] != nullptr);
+
+  if (GetHostBypass())
+  {
+    FeedBypassDelay(in, nIn, out, nOut, nFrames, true);
+    return;
+  }
+  // The bypass line keeps the input history, so switching the host bypass on
+  // continues the audio in time. It is read before a host's in-place buffers
+  // are overwritten.
+  FeedBypassDelay(in, nIn, out, nOut, nFrames, false);
+  ProcessBuffers(in, nIn, out, nOut, nFrames);
+}
+
+void IPlugVST3ProcessorBase::ProcessAudio(ProcessData& data) noexcept
+{
+  const int nFrames = data.numSamples;
+  const bool is64 = data.symbolicSampleSize == kSample64;
+  if (nFrames <= 0 || data.numOutputs <= 0 || !data.outputs)
+    return;
+  if (data.symbolicSampleSize != kSample32 && !is64)
+    return;
+
+  AudioBusBuffers& outBus = data.outputs[0];
+  const bool hasOut = outBus.numChannels > 0 && outBus.channelBuffers32 != nullptr;
+  if (!hasOut)
+    return;
+
+  if (!IsActive())
+  {
+    for (int32 c = 0; c < outBus.numChannels; ++c)
+    {
+      if (is64 && outBus.channelBuffers64[c])
+        std::fill_n(outBus.channelBuffers64[c], nFrames, 0.0);
+      else if (!is64 && outBus.channelBuffers32[c])
+        std::fill_n(outBus.channelBuffers32[c], nFrames, 0.0f);
+    }
+    outBus.silenceFlags = outBus.numChannels >= 64 ? ~0ull : (1ull << outBus.numChannels) - 1;
+    return;
+  }
+
+  const AudioBusBuffers* inBus = (data.numInputs > 0 && data.inputs) ? &data.inputs[0] : nullptr;
+  int nIn = 0;
+  if (inBus && inBus->numChannels > 0 && inBus->channelBuffers32)
+    nIn = std::min({inBus->numChannels, mArrInChannels.load(std::memory_order_relaxed), 2});
+  const int nOut = std::min({outBus.numChannels, mArrOutChannels.load(std::memory_order_relaxed), 2});
+
+  if (is64)
+    ProcessAudioT<double>(data, nIn ? inBus->channelBuffers64 : nullptr, nIn, outBus.channelBuffers64, nOut);
+  else
+    ProcessAudioT<float>(data, nIn ? inBus->channelBuffers32 : nullptr, nIn, outBus.channelBuffers32, nOut);
+  outBus.silenceFlags = 0;
+}
+} // namespace iplug
