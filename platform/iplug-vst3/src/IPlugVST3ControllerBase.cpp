@@ -142,7 +142,10 @@ tresult IPlugVST3ControllerBase::GetParamValueByString(ParamID id, const TChar* 
 double IPlugVST3ControllerBase::NormalizedToPlain(ParamID id, double normalized) const
 {
   if (id < static_cast<ParamID>(mPlug.NParams()))
-    return mPlug.GetParam(static_cast<int>(id))->FromNormalized(std::clamp(normalized, 0.0, 1.0));
+  {
+    const IParam& param = *mPlug.GetParam(static_cast<int>(id));
+    return param.Constrain(param.FromNormalized(std::clamp(normalized, 0.0, 1.0)));
+  }
   if (id == IPlugVST3ProcessorBase::kHostBypassParamId)
     return normalized >= 0.5 ? 1.0 : 0.0;
   if (id == kPresetParamId && HasPresetList())
