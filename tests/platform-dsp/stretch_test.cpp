@@ -1,0 +1,288 @@
+#include "signalsmith-stretch.h"
+
+#include "alloc_counter.h"
+#include "signal_measure.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Shifter = signalsmith::stretch::SignalsmithStretch<float>;
+using Signal = std::vector<float>;
+constexpr double kRate = 44100;
+constexpr int kBlock = 3072;
+constexpr double kPi = measure::kPi;
+
+Signal sine(double freqHz, double amplitude, int len, double rate = kRate, int start = 0) {
+  Signal x(size_t(len), 0.f);
+  for (int i = start; i < len; ++i) x[size_t(i)] = float(amplitude * std::sin(2 * kPi * freqHz * (i - start) / rate));
+  return x;
+}
+
+void add(Signal& x, const Signal& y) {
+  for (size_t i = 0; i < x.size(); ++i) x[i] += y[i];
+}
+
+// Drives the shifter the way the plug-in does: reset, configure with a hop of
+// a quarter block, one octave down with a 2 kHz tonality limit, then one call
+// per whole block with equal input and output counts.
+std::vector<Signal> runShifter(const std::vector<Signal>& input, int block = kBlock, double rate = kRate) {
+  const int channels = int(input.size());
+  const size_t len = input[0].size();
+  const size_t blocks = (len + size_t(block) - 1) / size_t(block);
+  Shifter shifter;
+  shifter.reset();
+  shifter.configure(channels, block, block / 4);
+  shifter.setTransposeFactor(0.5f, 2000.f / float(rate));
+  std::vector<Signal> in(size_t(channels), Signal(blocks * size_t(block), 0.f));
+  std::vector<Signal> out = in;
+  for (int c = 0; c < channels; ++c) std::copy(input[size_t(c)].begin(), input[size_t(c)].end(), in[size_t(c)].begin());
+  for (size_t b = 0; b < blocks; ++b) {
+    float* ip[2] = {in[0].data() + b * size_t(block), channels > 1 ? in[1].data() + b * size_t(block) : nullptr};
+    float* op[2] = {out[0].data() + b * size_t(block), channels > 1 ? out[1].data() + b * size_t(block) : nullptr};
+    shifter.process(ip, block, op, block);
+  }
+  for (auto& o : out) o.resize(len);
+  return out;
+}
+
+Signal runMono(const Signal& x) { return runShifter({x})[0]; }
+
+TEST(SignalsmithStretch, ReportsConfigurationAndOneBlockOfLatency) {
+  Shifter s;
+  s.reset();  // before any configuration: nothing to do, nothing to break
+  for (int block : {3072, 6144, 12288}) {
+    s.configure(2, block, block / 4);
+    s.setTransposeFactor(0.5f, 2000.f / 96000.f);
+    EXPECT_EQ(s.blockSamples(), block);
+    EXPECT_EQ(s.intervalSamples(), block / 4);
+    EXPECT_EQ(s.inputLatency() + s.outputLatency(), block);
+  }
+}
+
+// Steady sines: after the first two blocks the output is one tone at exactly
+// half the frequency, at the input level, with nothing else in 20-400 Hz.
+struct SteadyCase {
+  double freqHz;
+  double maxCents;
+  double maxRestDb;
+};
+
+class SteadySine : public ::testing::TestWithParam<SteadyCase> {};
+
+TEST_P(SteadySine, HalvesFrequencyKeepsLevelAndStaysClean) {
+  const SteadyCase c = GetParam();
+  const double amplitude = 0.5;
+  const int analysisLen = 16384;
+  const int start = 3 * kBlock;  // one block of delay, then two whole blocks
+  const auto y = runMono(sine(c.freqHz, amplitude, start + analysisLen));
+  const double target = c.freqHz / 2;
+  const auto tone = measure::fitTone(y.data() + start, analysisLen, target * 0.9, target * 1.1, kRate);
+  const double err = measure::cents(tone.freqHz, target);
+  const double levelDb = 20 * std::log10(tone.amplitude / amplitude);
+  const double rest = measure::restDb(y.data() + start, analysisLen, {tone.freqHz}, 20, 400, kRate);
+  RecordProperty("cents", std::to_string(err));
+  RecordProperty("levelDb", std::to_string(levelDb));
+  RecordProperty("restDb", std::to_string(rest));
+  EXPECT_LE(std::fabs(err), c.maxCents) << c.freqHz << " Hz";
+  EXPECT_LE(std::fabs(levelDb), 0.5) << c.freqHz << " Hz";
+  EXPECT_LE(rest, c.maxRestDb) << c.freqHz << " Hz";
+}
+
+// Bin spacing at 3072 / 44.1 kHz is 14.36 Hz: the table mixes frequencies on,
+// between and near the edge of bins.
+INSTANTIATE_TEST_SUITE_P(
+    FortyToFourHundredHz, SteadySine,
+    ::testing::Values(SteadyCase{40, 15, -40}, SteadyCase{45.3, 15, -40}, SteadyCase{51.7, 15, -40},
+                      SteadyCase{57.4, 15, -40}, SteadyCase{60, 5, -50}, SteadyCase{64.6, 5, -50},
+                      SteadyCase{71.8, 5, -50}, SteadyCase{80, 5, -50}, SteadyCase{93.3, 5, -50},
+                      SteadyCase{110, 5, -50}, SteadyCase{123.47, 5, -50}, SteadyCase{150.7, 5, -50},
+                      SteadyCase{164.8, 5, -50}, SteadyCase{200, 5, -50}, SteadyCase{222.1, 5, -50},
+                      SteadyCase{261.63, 5, -50}, SteadyCase{301.5, 5, -50}, SteadyCase{349.2, 5, -50},
+                      SteadyCase{400, 5, -50}));
+
+// Exponential sweep 55 -> 220 Hz over 4 s against half the input frequency at
+// the same latency-aligned moment.
+TEST(SignalsmithStretch, FollowsSlowSweepWithinCents) {
+  const double seconds = 4, f0 = 55, f1 = 220;
+  const int len = int(seconds * kRate) + 2 * kBlock;
+  const double k = std::log(f1 / f0) / seconds;
+  Signal x(static_cast<size_t>(len));
+  for (int i = 0; i < len; ++i) {
+    const double t = std::min(i / kRate, seconds);
+    const double phase = 2 * kPi * f0 * (std::exp(k * t) - 1) / k + (i / kRate > seconds ? 2 * kPi * f1 * (i / kRate - seconds) : 0);
+    x[size_t(i)] = float(0.5 * std::sin(phase));
+  }
+  const auto y = runMono(x);
+  const int win = 4096;
+  std::vector<double> errors;
+  for (int centre = kBlock + int(0.25 * kRate); centre + win / 2 < kBlock + int(seconds * kRate); centre += 512) {
+    const double tIn = double(centre - kBlock) / kRate;
+    const double expected = 0.5 * f0 * std::exp(k * tIn);
+    const auto tone = measure::fitTone(y.data() + centre - win / 2, win, expected * 0.85, expected * 1.15, kRate);
+    errors.push_back(std::fabs(measure::cents(tone.freqHz, expected)));
+  }
+  std::sort(errors.begin(), errors.end());
+  const double median = errors[errors.size() / 2];
+  const double p95 = errors[size_t(double(errors.size()) * 0.95)];
+  RecordProperty("medianCents", std::to_string(median));
+  RecordProperty("p95Cents", std::to_string(p95));
+  EXPECT_LE(median, 10.0);
+  EXPECT_LE(p95, 25.0);
+}
+
+TEST(SignalsmithStretch, ChordKeepsBothNotes) {
+  const int analysisLen = 16384, start = 3 * kBlock;
+  Signal x = sine(110, 0.4, start + analysisLen);
+  add(x, sine(165, 0.4, start + analysisLen));
+  const auto y = runMono(x);
+  const auto low = measure::fitTone(y.data() + start, analysisLen, 50, 60, kRate);
+  const auto high = measure::fitTone(y.data() + start, analysisLen, 77, 88, kRate);
+  EXPECT_LE(std::fabs(measure::cents(low.freqHz, 55)), 10.0);
+  EXPECT_LE(std::fabs(measure::cents(high.freqHz, 82.5)), 10.0);
+  EXPECT_NEAR(20 * std::log10(low.amplitude / 0.4), 0, 1.0);
+  EXPECT_NEAR(20 * std::log10(high.amplitude / 0.4), 0, 1.0);
+  const double rest = measure::restDb(y.data() + start, analysisLen, {low.freqHz, high.freqHz}, 20, 400, kRate);
+  RecordProperty("restDb", std::to_string(rest));
+  EXPECT_LE(rest, -35.0);
+}
+
+TEST(SignalsmithStretch, StereoChannelsAreIndependent) {
+  const int analysisLen = 16384, start = 3 * kBlock, len = start + analysisLen;
+  // Same signal on both channels: bit-identical output.
+  std::mt19937 rng(4242);
+  std::normal_distribution<float> noise(0.f, 0.05f);
+  Signal x = sine(98, 0.3, len);
+  for (auto& v : x) v += noise(rng);
+  const auto same = runShifter({x, x});
+  EXPECT_TRUE(same[0] == same[1]);
+  // Mono processing of the same signal matches too.
+  EXPECT_TRUE(runMono(x) == same[0]);
+
+  // Different tones: each comes out at half its own frequency, with no trace
+  // of the other channel's.
+  const auto diff = runShifter({sine(100, 0.5, len), sine(150, 0.5, len)});
+  const double expected[2] = {50, 75}, other[2] = {75, 50};
+  for (int c = 0; c < 2; ++c) {
+    const float* y = diff[size_t(c)].data() + start;
+    const auto tone = measure::fitTone(y, analysisLen, expected[c] * 0.9, expected[c] * 1.1, kRate);
+    EXPECT_LE(std::fabs(measure::cents(tone.freqHz, expected[c])), 5.0) << "channel " << c;
+    const auto w = measure::blackmanHarris(analysisLen);
+    const double leak = std::abs(measure::dtft(y, w, other[c], kRate)) / std::abs(measure::dtft(y, w, tone.freqHz, kRate));
+    EXPECT_LT(20 * std::log10(leak + 1e-30), -60.0) << "channel " << c;
+  }
+}
+
+// A tone burst comes out one block later; nothing appears long before it.
+TEST(SignalsmithStretch, BurstOnsetIsOneBlockLateWithoutLongPreEcho) {
+  for (int onset : {10000, 11111, 12345}) {
+    SCOPED_TRACE("onset " + std::to_string(onset));
+    const double freq = 110, amplitude = 0.5;
+    const int len = onset + 6 * kBlock;
+    const auto y = runMono(sine(freq, amplitude, len, kRate, onset));
+    // Envelope: demodulate at the output frequency, average over one period (centred).
+    const double fOut = freq / 2;
+    const int period = int(std::lround(kRate / fOut));
+    std::vector<double> env(y.size(), 0.0);
+    double accRe = 0, accIm = 0;
+    std::vector<double> re(y.size()), im(y.size());
+    for (size_t i = 0; i < y.size(); ++i) {
+      re[i] = y[i] * std::cos(2 * kPi * fOut * double(i) / kRate);
+      im[i] = y[i] * std::sin(2 * kPi * fOut * double(i) / kRate);
+    }
+    for (size_t i = 0; i < y.size(); ++i) {
+      accRe += re[i];
+      accIm += im[i];
+      if (i >= size_t(period)) {
+        accRe -= re[i - size_t(period)];
+        accIm -= im[i - size_t(period)];
+        env[i - size_t(period / 2)] = 2 * std::hypot(accRe, accIm) / period;
+      }
+    }
+    const double steady = env[size_t(onset + kBlock + 2 * kBlock)];
+    EXPECT_NEAR(steady, amplitude, amplitude * 0.06);
+    size_t half = 0;
+    while (half < env.size() && env[half] < 0.5 * steady) ++half;
+    const int delay = int(half) - onset;
+    RecordProperty("delay" + std::to_string(onset), std::to_string(delay));
+    EXPECT_NEAR(delay, kBlock, 100);
+    // Raw output more than 1000 samples before the onset stays 20 dB down.
+    float early = 0;
+    for (int i = 0; i < int(half) - 1000; ++i) early = std::max(early, std::fabs(y[size_t(i)]));
+    RecordProperty("earlyDb" + std::to_string(onset), std::to_string(20 * std::log10(early / steady + 1e-30)));
+    EXPECT_LT(early, 0.1 * steady);
+  }
+}
+
+TEST(SignalsmithStretch, HigherRatesKeepTheOneBlockDelayAndPitch) {
+  for (auto [rate, block] : {std::pair<double, int>{96000, 6144}, {192000, 12288}}) {
+    SCOPED_TRACE("rate " + std::to_string(rate));
+    const int analysisLen = 32768, start = 3 * block;
+    const auto y = runShifter({sine(110, 0.5, start + analysisLen, rate)}, block, rate)[0];
+    const auto tone = measure::fitTone(y.data() + start, analysisLen, 50, 60, rate);
+    EXPECT_LE(std::fabs(measure::cents(tone.freqHz, 55)), 5.0);
+    EXPECT_NEAR(20 * std::log10(tone.amplitude / 0.5), 0, 0.5);
+  }
+}
+
+TEST(SignalsmithStretch, ResetSilencesAndUnconfiguredChannelsAreUntouched) {
+  Shifter s;
+  s.configure(1, kBlock, kBlock / 4);
+  s.setTransposeFactor(0.5f, 2000.f / float(kRate));
+  const auto tone = sine(110, 0.5, kBlock * 3);
+  Signal out(kBlock), guardIn(kBlock, 1.f), guardOut(kBlock, 7.f);
+  for (int b = 0; b < 3; ++b) {
+    float* ip[2] = {const_cast<float*>(tone.data()) + b * kBlock, guardIn.data()};
+    float* op[2] = {out.data(), guardOut.data()};
+    s.process(ip, kBlock, op, kBlock);
+  }
+  float peak = 0;
+  for (float v : out) peak = std::max(peak, std::fabs(v));
+  EXPECT_GT(peak, 0.3f);
+  for (float v : guardOut) ASSERT_EQ(v, 7.f);  // second channel never written
+
+  s.reset();
+  Signal silence(kBlock, 0.f);
+  float* ip[1] = {silence.data()};
+  float* op[1] = {out.data()};
+  s.process(ip, kBlock, op, kBlock);
+  for (float v : out) ASSERT_EQ(v, 0.f);
+
+  // Counts other than one block are not processed: silence out, no damage.
+  Signal shortOut(100, 5.f);
+  float* sop[1] = {shortOut.data()};
+  s.process(ip, 100, sop, 100);
+  for (float v : shortOut) ASSERT_EQ(v, 0.f);
+}
+
+TEST(SignalsmithStretch, ProcessAndChannelSwitchAllocateNothing) {
+  Shifter s;
+  s.reset();
+  s.configure(1, kBlock, kBlock / 4);
+  s.setTransposeFactor(0.5f, 2000.f / float(kRate));
+  std::mt19937 rng(777);
+  std::uniform_real_distribution<float> dist(-0.5f, 0.5f);
+  Signal l(kBlock), r(kBlock), ol(kBlock), orr(kBlock);
+  float* ip[2] = {l.data(), r.data()};
+  float* op[2] = {ol.data(), orr.data()};
+  for (int round = 0; round < 4; ++round) {
+    for (auto& v : l) v = dist(rng);
+    for (auto& v : r) v = dist(rng);
+    AllocCounter::start();
+    s.process(ip, kBlock, op, kBlock);
+    s.reset();
+    s.configure(round % 2 ? 1 : 2, kBlock, kBlock / 4);
+    s.setTransposeFactor(0.5f, 2000.f / float(kRate));
+    s.process(ip, kBlock, op, kBlock);
+    EXPECT_EQ(AllocCounter::stop(), 0u) << "round " << round;
+  }
+}
+
+}  // namespace
