@@ -176,9 +176,28 @@ std::vector<ParamChange> Session::resolve(const std::vector<ParamAction>& action
   return changes;
 }
 
-void Session::applyToController(const std::vector<ParamChange>& changes) {
+std::vector<ParamChange> Session::applyToController(const std::vector<ParamChange>& changes) {
+  IEditController* controller = mPlugin->controller();
+  const auto params = mPlugin->parameters();
+  std::vector<double> before;
+  for (const auto& p : params)
+    before.push_back(controller->getParamNormalized(p.id));
   for (const auto& change : changes)
-    mPlugin->controller()->setParamNormalized(change.id, change.normalized);
+    controller->setParamNormalized(change.id, change.normalized);
+
+  std::vector<ParamChange> forProcessor;
+  for (const auto& change : changes)
+    if (const auto p = mPlugin->parameterById(change.id); p && p->isProgramChange())
+      forProcessor.push_back(change);
+  for (size_t i = 0; i < params.size(); ++i) {
+    if (params[i].isProgramChange())
+      continue;
+    const double now = controller->getParamNormalized(params[i].id);
+    const bool named = std::any_of(changes.begin(), changes.end(), [&](const ParamChange& c) { return c.id == params[i].id; });
+    if (named || now != before[i])
+      forProcessor.push_back({params[i].id, now});
+  }
+  return forProcessor;
 }
 
 std::string Session::presetList() const {
@@ -322,8 +341,7 @@ int run(const Options& options, std::ostream& out) {
     throw Error("refusing to overwrite the input file '" + *options.input + "'");
 
   Session session(bundle);
-  const std::vector<ParamChange> changes = session.resolve(options.actions);
-  session.applyToController(changes);
+  const std::vector<ParamChange> changes = session.applyToController(session.resolve(options.actions));
   const RenderResult result = session.render(source.audio, changes, options.blockSize, options.delayCompensation);
 
   if (options.input && sameFile(*options.input, outputPath))

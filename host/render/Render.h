@@ -34,8 +34,11 @@ public:
   // parameter named twice keeps only its last place, so later actions win.
   std::vector<ParamChange> resolve(const std::vector<ParamAction>& actions) const;
 
-  // Sets the values on the controller, as a host does for edits made before playback.
-  void applyToController(const std::vector<ParamChange>& changes);
+  // Sets the values on the controller in order, as a host does for edits made before
+  // playback, and returns what the processor must receive with the first block: the
+  // preset selection first, then the final value of every parameter the actions
+  // changed (a processor may recall presets only on the controller's side).
+  std::vector<ParamChange> applyToController(const std::vector<ParamChange>& changes);
 
   std::string presetList() const;
   std::string parameterList() const;
