@@ -89,7 +89,8 @@ public:
   // place. Channels the host does not supply (beyond nInputs / nOutputs, or
   // null pointers) are scratch channels: an input reads silence, an output is
   // discarded. Blocks longer than GetBlockSize() run as several calls of
-  // ProcessBlock. Does nothing before SetBlockSize.
+  // ProcessBlock; a block of 0 frames is passed on. Before SetBlockSize the
+  // outputs are silenced and ProcessBlock is not called.
   void ProcessBuffers(const float* const* inputs, int nInputs, float* const* outputs, int nOutputs, int nFrames) noexcept;
   void ProcessBuffers(const double* const* inputs, int nInputs, double* const* outputs, int nOutputs, int nFrames) noexcept;
 

@@ -171,7 +171,7 @@ template <typename T>
 void IPlugProcessor::ProcessBuffersT(const T* const* inputs, int nInputs, T* const* outputs, int nOutputs,
                                      int nFrames) noexcept
 {
-  if (nFrames <= 0)
+  if (nFrames < 0)
     return;
   if (mBlockSize <= 0)
   {
@@ -183,6 +183,13 @@ void IPlugProcessor::ProcessBuffersT(const T* const* inputs, int nInputs, T* con
 
   const int maxIn = MaxNChannels(kInput);
   const int maxOut = MaxNChannels(kOutput);
+  // A block without frames still reaches the plug-in (hosts send them to
+  // flush parameter changes).
+  if (nFrames == 0)
+  {
+    ProcessBlock(mScratchPtrs[kInput].data(), mScratchPtrs[kOutput].data(), 0);
+    return;
+  }
   for (int offset = 0; offset < nFrames; offset += mBlockSize)
   {
     const int n = std::min(mBlockSize, nFrames - offset);
