@@ -1,0 +1,99 @@
+// Pitch shifter cost as the plug-in drives it (44.1 kHz, block 3072, hop 768,
+// one octave down, 2 kHz tonality limit), against the floor of its FFTs: one
+// forward and one inverse transform per hop and channel, timed in the same
+// run. Counters: ns_per_sample_ch (shifter), fft_ns_per_sample_ch (FFTs
+// alone) and ratio_to_fft.
+
+#include "AudioFFT.h"
+#include "signalsmith-stretch.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr int kBlock = 3072;
+constexpr int kHop = kBlock / 4;
+constexpr double kRate = 44100;
+
+// Bass-like test material: a few partials plus a little noise.
+std::vector<float> material(int len, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::normal_distribution<float> noise(0.f, 0.01f);
+  std::vector<float> x(static_cast<size_t>(len));
+  for (int i = 0; i < len; ++i) {
+    const double t = i / kRate;
+    x[size_t(i)] = float(0.3 * std::sin(2 * M_PI * 55 * t) + 0.2 * std::sin(2 * M_PI * 110 * t + 1) +
+                         0.1 * std::sin(2 * M_PI * 165 * t + 2) + 0.05 * std::sin(2 * M_PI * 1234 * t)) +
+                   noise(rng);
+  }
+  return x;
+}
+
+void BM_Stretch(benchmark::State& state) {
+  const int channels = static_cast<int>(state.range(0));
+  const int blocks = 64;
+  std::vector<std::vector<float>> in, out(2, std::vector<float>(kBlock));
+  for (int c = 0; c < 2; ++c) in.push_back(material(blocks * kBlock, 1234u + uint32_t(c)));
+
+  signalsmith::stretch::SignalsmithStretch<float> shifter;
+  shifter.reset();
+  shifter.configure(channels, kBlock, kHop);
+  shifter.setTransposeFactor(0.5f, float(2000.0 / kRate));
+
+  audiofft::AudioFFT fft;
+  fft.init(kBlock);
+  std::vector<float> frame(kBlock), re(kBlock / 2 + 1), im(kBlock / 2 + 1);
+
+  using Clock = std::chrono::steady_clock;
+  double shifterSeconds = 0, fftSeconds = 0;
+  int b = 0;
+  for (auto _ : state) {
+    float* ip[2] = {in[0].data() + size_t(b) * kBlock, in[1].data() + size_t(b) * kBlock};
+    float* op[2] = {out[0].data(), out[1].data()};
+    const auto t0 = Clock::now();
+    shifter.process(ip, kBlock, op, kBlock);
+    const auto t1 = Clock::now();
+    for (int c = 0; c < channels; ++c) {
+      for (int h = 0; h < kBlock / kHop; ++h) {
+        fft.fft(ip[c], re.data(), im.data());
+        fft.ifft(frame.data(), re.data(), im.data());
+      }
+    }
+    const auto t2 = Clock::now();
+    benchmark::DoNotOptimize(out[0].data());
+    benchmark::DoNotOptimize(frame.data());
+    const double s = std::chrono::duration<double>(t1 - t0).count();
+    shifterSeconds += s;
+    fftSeconds += std::chrono::duration<double>(t2 - t1).count();
+    state.SetIterationTime(s);
+    b = (b + 1) % blocks;
+  }
+  const double samples = double(state.iterations()) * kBlock * channels;
+  state.counters["ns_per_sample_ch"] = shifterSeconds * 1e9 / samples;
+  state.counters["fft_ns_per_sample_ch"] = fftSeconds * 1e9 / samples;
+  state.counters["ratio_to_fft"] = shifterSeconds / fftSeconds;
+}
+BENCHMARK(BM_Stretch)->Arg(1)->Arg(2)->ArgName("channels")->UseManualTime()->MinTime(1.0);
+
+// One forward plus one inverse real transform.
+void BM_FFT(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  audiofft::AudioFFT fft;
+  fft.init(size_t(n));
+  std::vector<float> x = material(n, 99u), re(size_t(n) / 2 + 1), im(size_t(n) / 2 + 1), y(static_cast<size_t>(n));
+  for (auto _ : state) {
+    fft.fft(x.data(), re.data(), im.data());
+    fft.ifft(y.data(), re.data(), im.data());
+    benchmark::DoNotOptimize(y.data());
+  }
+  state.counters["ns_per_point"] =
+      benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FFT)->Arg(512)->Arg(1024)->Arg(2048)->Arg(3072)->Arg(4096)->Arg(6144)->Arg(8192)->Arg(12288)->Arg(16384)->Arg(32768);
+
+}  // namespace
