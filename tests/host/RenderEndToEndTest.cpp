@@ -4,6 +4,7 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -157,7 +158,6 @@ TEST_F(RenderEndToEnd, LatencyCompensationLinesTheOutputUpWithTheInput) {
     EXPECT_EQ(printedLatency(raw.out), printedLatency(aligned.out));
     EXPECT_GT(latency, static_cast<size_t>(0.1 * c.rate)); // the pitch shifter's blocks and the timing ring
     for (int ch = 0; ch < c.channels; ++ch) {
-      const std::vector<float> head(static_cast<size_t>(input.numFrames()) - latency);
       const std::vector<float> expected(input.channels[ch].begin(), input.channels[ch].end() - latency);
       EXPECT_EQ(std::vector<float>(delayed.channels[ch].begin() + latency, delayed.channels[ch].end()), expected);
       EXPECT_TRUE(std::all_of(delayed.channels[ch].begin(), delayed.channels[ch].begin() + latency,
