@@ -40,6 +40,11 @@ void IPlugVST3ProcessorBase::Activate(bool active)
   {
     if (GetBlockSize() < 1)
       SetBlockSize(DEFAULT_BLOCK_SIZE);
+    // Until audio arrives, the arrangement tells which channels are connected.
+    SetChannelConnections(ERoute::kInput, 0, MaxNChannels(ERoute::kInput), false);
+    SetChannelConnections(ERoute::kInput, 0, mArrInChannels.load(), true);
+    SetChannelConnections(ERoute::kOutput, 0, MaxNChannels(ERoute::kOutput), false);
+    SetChannelConnections(ERoute::kOutput, 0, mArrOutChannels.load(), true);
     OnActivate(true);
     PrepareBypassDelay();
     mActive.store(true, std::memory_order_release);
@@ -138,10 +143,15 @@ template <typename T>
 void IPlugVST3ProcessorBase::ProcessAudioT(ProcessData& data, T** in, int nIn, T** out, int nOut) noexcept
 {
   const int nFrames = data.numSamples;
-  for (int c = 0; c < MaxNChannels(ERoute::kInput); ++c)
-    SetChannelConnections(ERoute::kInput, c, 1, c < nIn && in[c] != nullptr);
-  for (int c = 0; c < MaxNChannels(ERoute::kOutput); ++c)
-    SetChannelConnections(ERoute::kOutput, c, 1, c < nOut && out[c] != nullptr);
+  // A block without frames (a parameter flush) leaves the connections as the
+  // last audio found them.
+  if (nFrames > 0)
+  {
+    for (int c = 0; c < MaxNChannels(ERoute::kInput); ++c)
+      SetChannelConnections(ERoute::kInput, c, 1, c < nIn && in && in[c] != nullptr);
+    for (int c = 0; c < MaxNChannels(ERoute::kOutput); ++c)
+      SetChannelConnections(ERoute::kOutput, c, 1, c < nOut && out && out[c] != nullptr);
+  }
 
   if (GetHostBypass())
   {
@@ -159,39 +169,42 @@ void IPlugVST3ProcessorBase::ProcessAudio(ProcessData& data) noexcept
 {
   const int nFrames = data.numSamples;
   const bool is64 = data.symbolicSampleSize == kSample64;
-  if (nFrames <= 0 || data.numOutputs <= 0 || !data.outputs)
-    return;
-  if (data.symbolicSampleSize != kSample32 && !is64)
+  if (nFrames < 0 || (data.symbolicSampleSize != kSample32 && !is64))
     return;
 
-  AudioBusBuffers& outBus = data.outputs[0];
-  const bool hasOut = outBus.numChannels > 0 && outBus.channelBuffers32 != nullptr;
-  if (!hasOut)
-    return;
+  AudioBusBuffers* outBus = (data.numOutputs > 0 && data.outputs) ? &data.outputs[0] : nullptr;
+  if (outBus && (outBus->numChannels <= 0 || !outBus->channelBuffers32))
+    outBus = nullptr;
+  const AudioBusBuffers* inBus = (data.numInputs > 0 && data.inputs) ? &data.inputs[0] : nullptr;
+  if (inBus && (inBus->numChannels <= 0 || !inBus->channelBuffers32))
+    inBus = nullptr;
 
   if (!IsActive())
   {
-    for (int32 c = 0; c < outBus.numChannels; ++c)
+    if (!outBus)
+      return;
+    for (int32 c = 0; c < outBus->numChannels; ++c)
     {
-      if (is64 && outBus.channelBuffers64[c])
-        std::fill_n(outBus.channelBuffers64[c], nFrames, 0.0);
-      else if (!is64 && outBus.channelBuffers32[c])
-        std::fill_n(outBus.channelBuffers32[c], nFrames, 0.0f);
+      if (is64 && outBus->channelBuffers64[c])
+        std::fill_n(outBus->channelBuffers64[c], nFrames, 0.0);
+      else if (!is64 && outBus->channelBuffers32[c])
+        std::fill_n(outBus->channelBuffers32[c], nFrames, 0.0f);
     }
-    outBus.silenceFlags = outBus.numChannels >= 64 ? ~0ull : (1ull << outBus.numChannels) - 1;
+    outBus->silenceFlags = outBus->numChannels >= 64 ? ~0ull : (1ull << outBus->numChannels) - 1;
     return;
   }
 
-  const AudioBusBuffers* inBus = (data.numInputs > 0 && data.inputs) ? &data.inputs[0] : nullptr;
-  int nIn = 0;
-  if (inBus && inBus->numChannels > 0 && inBus->channelBuffers32)
-    nIn = std::min({inBus->numChannels, mArrInChannels.load(std::memory_order_relaxed), 2});
-  const int nOut = std::min({outBus.numChannels, mArrOutChannels.load(std::memory_order_relaxed), 2});
-
+  const int nIn = inBus ? std::min({inBus->numChannels, mArrInChannels.load(std::memory_order_relaxed), 2}) : 0;
+  const int nOut = outBus ? std::min({outBus->numChannels, mArrOutChannels.load(std::memory_order_relaxed), 2}) : 0;
+  // A block without frames or without buffers still reaches the plug-in,
+  // unless the host bypasses it.
   if (is64)
-    ProcessAudioT<double>(data, nIn ? inBus->channelBuffers64 : nullptr, nIn, outBus.channelBuffers64, nOut);
+    ProcessAudioT<double>(data, inBus ? inBus->channelBuffers64 : nullptr, nIn,
+                          outBus ? outBus->channelBuffers64 : nullptr, nOut);
   else
-    ProcessAudioT<float>(data, nIn ? inBus->channelBuffers32 : nullptr, nIn, outBus.channelBuffers32, nOut);
-  outBus.silenceFlags = 0;
+    ProcessAudioT<float>(data, inBus ? inBus->channelBuffers32 : nullptr, nIn,
+                         outBus ? outBus->channelBuffers32 : nullptr, nOut);
+  if (outBus)
+    outBus->silenceFlags = 0;
 }
 } // namespace iplug
