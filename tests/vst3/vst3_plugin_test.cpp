@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -24,7 +25,7 @@ constexpr int kNumParams = 11;
 constexpr int kStateSize = kNumParams * 8 + 4;
 
 class Vst3Plugin : public ::testing::Test {
-protected:
+public:
   void SetUp() override {
     plug = vst3test::makeInstance();
     ASSERT_TRUE(plug);
@@ -529,6 +530,41 @@ TEST_F(Vst3Plugin, MonoAndStereoArrangementsOnly) {
   EXPECT_NE(comp()->getBusInfo(kAudio, kInput, 1, bus), kResultOk);
   SpeakerArrangement arr = 0;
   EXPECT_NE(proc()->getBusArrangement(kOutput, 1, arr), kResultOk);
+}
+
+// Every preparation (set-up, stopping, activation) starts the engine and the
+// host bypass line from silence: an impulse fed before it never comes out.
+TEST_F(Vst3Plugin, PreparationsClearTheAudioHistory) {
+  struct Case {
+    const char* what;
+    bool hostBypass;
+    std::function<void(Vst3Plugin&)> prepare;
+  } cases[] = {
+      {"setProcessing(false)", false, [](Vst3Plugin& t) { t.proc()->setProcessing(false); t.proc()->setProcessing(true); }},
+      {"setupProcessing", false, [](Vst3Plugin& t) {
+         ProcessSetup setup{kRealtime, kSample32, 8192, 44100.0};
+         t.comp()->setActive(false);
+         t.proc()->setupProcessing(setup);
+         t.comp()->setActive(true);
+       }},
+      {"setActive cycle", false, [](Vst3Plugin& t) { t.comp()->setActive(false); t.comp()->setActive(true); }},
+      {"setProcessing(false), host bypass", true, [](Vst3Plugin& t) { t.proc()->setProcessing(false); t.proc()->setProcessing(true); }},
+  };
+  for (const Case& c : cases) {
+    plug = vst3test::makeInstance();
+    ASSERT_TRUE(plug);
+    setPlain(0, 1.0);
+    plug->inputChanges().add(0, 0, 1.0);
+    plug->inputChanges().add(kHostBypass, 0, c.hostBypass ? 1.0 : 0.0);
+    const uint32 latency = start();
+    auto before = run(impulse(1000, 10), 2, 1000);
+    c.prepare(*this);
+    auto after = run(std::vector<float>(latency + 100, 0.0f), 2, 4096);
+    for (float x : before)
+      ASSERT_EQ(x, 0.0f) << c.what;
+    for (size_t i = 0; i < after.size(); ++i)
+      ASSERT_EQ(after[i], 0.0f) << c.what << " at " << i;
+  }
 }
 
 // --- automation ----------------------------------------------------------------------
