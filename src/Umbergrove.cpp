@@ -297,9 +297,7 @@ void Umbergrove::OnParamChangeUI(int paramIdx, iplug::EParamSource source)
   // at the start of its next block, never inside one.
   if (paramIdx == kSubStereoMode)
     mStretchSetUpRequests.fetch_add(1, std::memory_order_release);
-
-  if (!mUIReady)
-    return;
+  // The editor's reactions come with the editor.
 }
 
 void Umbergrove::OnIdle() {}

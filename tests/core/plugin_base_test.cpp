@@ -207,6 +207,16 @@ TEST(Presets, EmptyOrUnknownSlotsAreNotRestored)
   EXPECT_FALSE(plug.IsPresetInitialized(1));
 }
 
+TEST(Presets, APresetValueThatIsNotFiniteIsRefusedAtRecall)
+{
+  TestPlug plug;
+  ASSERT_TRUE(plug.MakePresetFromNamedParams("Broken", 2, kTestGain, 4.0, kTestFreq,
+                                             std::numeric_limits<double>::quiet_NaN()));
+  EXPECT_FALSE(plug.RestorePreset(0));
+  EXPECT_EQ(Values(plug), (std::vector<double>{1.0, 0.0, 200.0}));
+  EXPECT_TRUE(plug.mCalls.empty());
+}
+
 TEST(Presets, AnUnknownIndexEndsTheNamedList)
 {
   TestPlug plug;

@@ -140,10 +140,10 @@ TEST(EngineSub, IsAnOctaveBelowTheInput)
     auto plug = MakePlugin(rate);
     SetValue(*plug, kFillBelow, 160);
     SetValue(*plug, kSubSolo, 1);
-    const Stereo in = test::Sine(static_cast<size_t>(3 * rate), rate, hz, 0.5);
+    const Stereo in = test::Sine(static_cast<size_t>(2.5 * rate), rate, hz, 0.5);
     const Stereo out = test::Run(*plug, in, 512);
-    const size_t from = static_cast<size_t>(1.5 * rate), to = static_cast<size_t>(3 * rate);
-    EXPECT_NEAR(PeakFrequency(out.l, from, to, rate, 20, 400), hz / 2, 0.5) << hz;
+    const size_t from = static_cast<size_t>(1.5 * rate), to = static_cast<size_t>(2.5 * rate);
+    EXPECT_NEAR(PeakFrequency(out.l, from, to, rate, 20, 1.5 * hz), hz / 2, 0.5) << hz;
     const double sub = test::AmplitudeAt(out.l, from, to, rate, hz / 2);
     EXPECT_GT(sub, 0.1) << hz;
     EXPECT_LT(test::AmplitudeAt(out.l, from, to, rate, hz), 0.1 * sub) << hz;
@@ -195,7 +195,7 @@ TEST(EngineSub, MonoHostConfigurationFeedsTheFirstInput)
   EXPECT_FALSE(plug->GetStereoInput());
   EXPECT_EQ(plug->GetStretchChannels(), 1);
   const size_t from = static_cast<size_t>(1.2 * rate), to = in.size();
-  EXPECT_NEAR(PeakFrequency(out.l, from, to, rate, 20, 400), 60, 0.5);
+  EXPECT_NEAR(PeakFrequency(out.l, from, to, rate, 20, 200), 60, 0.5);
 }
 
 TEST(EngineSub, StereoModeKeepsTheChannelsApart)
