@@ -427,6 +427,14 @@ void Umbergrove::ProcessBlock(double** inputs, double** outputs, int nFrames) no
     return;
   }
 
+  // Never prepared (no Calc yet): nothing is sized, so the block is silence.
+  if (mLFEDelayLen < 1)
+  {
+    std::fill(outputs[0], outputs[0] + nFrames, 0.0);
+    std::fill(outputs[1], outputs[1] + nFrames, 0.0);
+    return;
+  }
+
   ApplyPendingChanges();
 
   // The target is taken once per block; held inside the ring whatever arrives.

@@ -70,12 +70,21 @@ TEST(UmbergroveConfig, LabelsChannelsAndLeavesBusNamesEmpty)
   }
 }
 
-TEST(UmbergroveConfig, AnObjectNeverPreparedIsDestroyedCleanly)
+TEST(UmbergroveConfig, AnObjectNeverPreparedIsSilentAndDestroyedCleanly)
 {
   auto plug = std::make_unique<Umbergrove>(iplug::InstanceInfo{});
   plug->Initialize();
+  // A host that skips preparation gets silence rather than a fault.
+  double in[2][16], out[2][16];
+  std::fill(&in[0][0], &in[0][0] + 32, 0.5);
+  std::fill(&out[0][0], &out[0][0] + 32, 9.0);
+  double* ins[] = {in[0], in[1]};
+  double* outs[] = {out[0], out[1]};
+  plug->ProcessBlock(ins, outs, 16);
+  for (int c = 0; c < 2; ++c)
+    for (int i = 0; i < 16; ++i)
+      EXPECT_EQ(out[c][i], 0.0);
   plug.reset();
-  SUCCEED();
 }
 
 TEST(UmbergroveParameters, FreshInstanceShowsTheDefaults)
