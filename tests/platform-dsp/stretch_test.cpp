@@ -182,7 +182,7 @@ TEST(SignalsmithStretch, StereoChannelsAreIndependent) {
 
 // A tone burst comes out one block later; nothing appears long before it.
 TEST(SignalsmithStretch, BurstOnsetIsOneBlockLateWithoutLongPreEcho) {
-  for (int onset : {10000, 11111, 12345}) {
+  for (int onset : {10000, 10192, 10450, 11111, 12345}) {
     SCOPED_TRACE("onset " + std::to_string(onset));
     const double freq = 110, amplitude = 0.5;
     const int len = onset + 6 * kBlock;
@@ -213,11 +213,11 @@ TEST(SignalsmithStretch, BurstOnsetIsOneBlockLateWithoutLongPreEcho) {
     const int delay = int(half) - onset;
     RecordProperty("delay" + std::to_string(onset), std::to_string(delay));
     EXPECT_NEAR(delay, kBlock, 100);
-    // Raw output more than 1000 samples before the onset stays 20 dB down.
+    // Raw output more than 1000 samples before the onset stays 40 dB down.
     float early = 0;
     for (int i = 0; i < int(half) - 1000; ++i) early = std::max(early, std::fabs(y[size_t(i)]));
     RecordProperty("earlyDb" + std::to_string(onset), std::to_string(20 * std::log10(early / steady + 1e-30)));
-    EXPECT_LT(early, 0.1 * steady);
+    EXPECT_LT(early, 0.01 * steady);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstring>
 #include <vector>
 
@@ -31,14 +32,19 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr float kTwoPi = 6.28318530717958647692f;
 constexpr float kInvTwoPi = 0.15915494309189533577f;
 
-// Four-term Blackman-Harris, centred: g(n) = sum c_r cos(2 pi r n / N). Its
-// overlap-add is flat for a hop of N/4 or less (N a multiple of the hop), and
-// its spectrum is negligible (< -92 dB) beyond +-4 bins, so a short kernel
-// synthesises a sinusoid exactly.
-constexpr double kSynthCoeffs[4] = {0.35875, 0.48829, 0.14128, 0.01168};
+// Analysis window: Hann over the whole block. Synthesis window: Hann of two
+// hops, whose overlap-add is flat and which keeps each frame's output within
+// one hop of its centre (short pre-echo). Its spectrum, sampled on the
+// block's bins, is the synthesis kernel.
 constexpr double kHannCoeffs[4] = {0.5, 0.5, 0.0, 0.0};
-constexpr int kKernelRadius = 6;  // bins on each side of a synthesised peak
 constexpr int kTableSteps = 512;  // table points per bin
+constexpr int kOnsetSteps = 4096;  // onset table points over |tau| / (N/2) in [0, 1]
+// Steps rebuilt in shape per frame and channel (the lowest strong peaks);
+// bounds the cost on dense, noisy spectra.
+constexpr int kMaxStepsPerFrame = 4;
+// Fourier sine series of theta * (1 + cos theta) / 2 on [-pi, pi): the Hann
+// window weighted by time, from four spectrum taps on each side.
+constexpr double kTimeSeries[4] = {0.75, 1.0 / 6.0, -1.0 / 24.0, 1.0 / 60.0};
 
 inline float wrapPhase(float x) noexcept {
   const float k = x * kInvTwoPi;
@@ -89,6 +95,7 @@ struct ShifterEngine::State {
   int limitBin = 0;     // first bin handled by shifting (> N/2: none)
   int shiftBins = 0;
   float synthScale = 0.f, shiftScale = 0.f;
+  int kernelRadius = 0;  // bins on each side of a synthesised peak
 
   audiofft::AudioFFT fft;
   std::vector<Channel> channels;
@@ -96,10 +103,16 @@ struct ShifterEngine::State {
   std::vector<float> frame, specRe, specIm, hannRe, hannIm, power, outRe, outIm;
   std::vector<float> cosBin, sinBin;  // cos, sin of 2 pi k / N
   std::vector<float> hannTable, synthTable;
+  // From a peak's energy-centre time |tau| / (N/2): where a step onset (or
+  // end) lies, relative to the centre, and 1 / the window weight it leaves.
+  std::vector<float> onsetPos, onsetInvFrac;
+  std::vector<float> synthWindow;  // the synthesis window over [-hop, hop)
+  float rampSamples = 0.f;         // rise time given to a rebuilt step
 
   // Current frame's peaks.
   std::vector<int> peakBin;
-  std::vector<float> peakFreq, peakAmp, peakPhase, peakOutPhase;
+  std::vector<float> peakFreq, peakAmp, peakPhase, peakOutPhase, peakEdge;
+  std::vector<char> peakRising, peakStepped;
 
   int firstCentre() const noexcept {
     int c = 3 * n / 2 - 1;
@@ -132,6 +145,21 @@ struct ShifterEngine::State {
     }
   }
 
+  float timeSeries[4] = {};  // kTimeSeries scaled to |tau| / (N/2) table units
+
+  // False when the step lies beyond the synthesis span (nothing to output).
+  bool lookupOnset(float t, float& edge, float& invFrac) const noexcept {
+    const float pos = t * kOnsetSteps;
+    if (!(pos < float(kOnsetSteps))) return false;
+    const int i = static_cast<int>(pos);
+    const float f = pos - static_cast<float>(i);
+    const size_t u = size_t(i);
+    if (!(onsetInvFrac[u + 1] > 0.f)) return false;
+    edge = onsetPos[u] + f * (onsetPos[u + 1] - onsetPos[u]);
+    invFrac = onsetInvFrac[u] + f * (onsetInvFrac[u + 1] - onsetInvFrac[u]);
+    return true;
+  }
+
   static float lookup(const std::vector<float>& table, float x) noexcept {
     const float pos = std::fabs(x) * kTableSteps;
     const int i = static_cast<int>(pos);
@@ -140,7 +168,28 @@ struct ShifterEngine::State {
     return table[i] + f * (table[i + 1] - table[i]);
   }
 
+  // Hann window response at `offset` bins over [step, N/2) (rising) or
+  // [-N/2, step] (falling): sum of w(n) e^{i 2 pi offset n / N}.
+  std::complex<float> partialResponse(float offset, bool rising, float step) const noexcept {
+    const int half = n / 2;
+    const int first = rising ? std::clamp(static_cast<int>(std::lround(step)), -half, half) : -half;
+    const int last = rising ? half - 1 : std::clamp(static_cast<int>(std::lround(step)), -half - 1, half - 1);
+    const int count = last - first + 1;
+    if (count <= 0) return {0.f, 0.f};
+    const double base = 2.0 * kPi / n;
+    auto geometric = [&](double g) {
+      // sum_{m=first}^{last} e^{i g m}
+      const std::complex<double> z = std::polar(1.0, g);
+      if (std::fabs(g) < 1e-9) return std::complex<double>(count, 0);
+      return std::polar(1.0, g * first) * (1.0 - std::polar(1.0, g * count)) / (1.0 - z);
+    };
+    const double d = base * offset;
+    const std::complex<double> sum = 0.5 * geometric(d) + 0.25 * geometric(d + base) + 0.25 * geometric(d - base);
+    return {static_cast<float>(sum.real()), static_cast<float>(sum.imag())};
+  }
+
   void processFrame(Channel& ch, int centre) noexcept;
+  void buildOnsetTable();
 };
 
 void ShifterEngine::State::processFrame(Channel& ch, int centre) noexcept {
@@ -179,6 +228,11 @@ void ShifterEngine::State::processFrame(Channel& ch, int centre) noexcept {
   const float floorPower = std::max(maxPower * 1e-10f, 1e-24f * float(n) * float(n));
 
   const float cosStep = cosBin[1] - 1.f, sinStep = sinBin[1];
+  // A step at edge (distance past the centre, either way) shows in this
+  // frame's output when edge > spanLo.
+  const float spanLo = -static_cast<float>(hop) - 0.5f * rampSamples;
+  int stepCount = 0;
+  const float stepPower = maxPower * 1e-3f;  // within 30 dB of the strongest
   const float binPerRad = static_cast<float>(n / (2.0 * kPi));
   int count = 0;
   for (int k = 1; k < peakEnd; ++k) {
@@ -197,10 +251,50 @@ void ShifterEngine::State::processFrame(Channel& ch, int centre) noexcept {
     const float freq = static_cast<float>(k) + offset;
     const float resp = lookup(hannTable, offset);
     if (resp <= 0.f) continue;
+    // Energy-centre time of this component within the window.
+    float tr = 0.f, ti = 0.f;
+    for (int r = 1; r <= 4; ++r) {
+      const int lo = k - r, up = k + r;
+      const float lr = xr[lo < 0 ? -lo : lo], li = lo < 0 ? -xi[-lo] : xi[lo];
+      const float ur = xr[up > half ? n - up : up], ui = up > half ? -xi[n - up] : xi[up];
+      tr += timeSeries[r - 1] * (lr - ur);
+      ti += timeSeries[r - 1] * (li - ui);
+    }
+    // X_t = (tr + i ti) / (2i) = (ti - i tr) / 2, scaled into the table's units.
+    const float tau = 0.5f * (ti * hr[k] - tr * hi[k]) / p;
+    float edge = 0.f, invFrac = 1.f;
+    if (!lookupOnset(std::fabs(tau), edge, invFrac)) continue;
+    const bool rising = tau >= 0.f;
+    const float step = rising ? edge : -edge;  // where the component starts / ends
+    float amp = 2.f * std::sqrt(p) / resp * invFrac;
+    // Phase at the centre: a component off-centre in time reads rotated by
+    // its frequency offset times its time offset.
+    float phase = std::atan2(hi[k], hr[k]) - static_cast<float>(kPi) * offset * tau;
+    bool stepped = false;
+    if (edge > spanLo) {
+      if (stepCount < kMaxStepsPerFrame && p > stepPower) {
+        // The step falls inside this frame's output: amplitude and centre
+        // phase from the window's exact response over the part it covers.
+        const auto part = partialResponse(offset, rising, step);
+        const float mag = std::abs(part);
+        if (!(mag > 0.f)) continue;
+        amp = 2.f * std::sqrt(p) / mag;
+        phase = std::atan2(hi[k], hr[k]) - std::arg(part);
+        stepped = true;
+        ++stepCount;
+      } else {
+        // Over budget: the step's level at the centre, without its shape.
+        amp *= std::clamp(0.5f - edge / rampSamples, 0.f, 1.f);
+        if (!(amp > 0.f)) continue;
+      }
+    }
     peakBin[count] = k;
     peakFreq[count] = freq;
-    peakAmp[count] = 2.f * std::sqrt(p) / resp;
-    peakPhase[count] = std::atan2(hi[k], hr[k]);
+    peakAmp[count] = amp;
+    peakEdge[count] = step;
+    peakRising[count] = rising;
+    peakStepped[count] = stepped;
+    peakPhase[count] = phase;
     ++count;
   }
 
@@ -246,21 +340,44 @@ void ShifterEngine::State::processFrame(Channel& ch, int centre) noexcept {
   float* yi = outIm.data();
   std::fill(yr, yr + half + 1, 0.f);
   std::fill(yi, yi + half + 1, 0.f);
+  float* acc = ch.accum.data();
   for (int i = 0; i < count; ++i) {
     const float mu = factor * peakFreq[i];
     if (mu >= static_cast<float>(half)) continue;
+    if (peakStepped[i]) {
+      // A step inside the span: synthesise this frame's part of it directly.
+      const float edge = peakEdge[i];
+      const bool rising = peakRising[i] != 0;
+      const float w = static_cast<float>(2.0 * kPi / n) * mu;
+      const float rotR = std::cos(w), rotI = std::sin(w);
+      const float start = peakOutPhase[i] - w * static_cast<float>(hop);
+      float zr = peakAmp[i] * std::cos(start), zi = peakAmp[i] * std::sin(start);
+      const float invRamp = 1.f / rampSamples;
+      float* out = acc + centre - hop;
+      const float* win = synthWindow.data();
+      for (int s = 0; s < 2 * hop; ++s) {
+        const float t = static_cast<float>(s - hop) - edge;
+        float env = 0.5f + (rising ? t : -t) * invRamp;
+        env = env < 0.f ? 0.f : (env > 1.f ? 1.f : env);
+        out[s] += win[s] * env * zr;
+        const float nr = zr * rotR - zi * rotI;
+        zi = zr * rotI + zi * rotR;
+        zr = nr;
+      }
+      continue;
+    }
     const float amp = 0.5f * peakAmp[i] * synthScale;
     const float cr = amp * std::cos(peakOutPhase[i]);
     const float ci = amp * std::sin(peakOutPhase[i]);
-    const int lo = std::max(0, static_cast<int>(std::ceil(mu - kKernelRadius)));
-    const int hiBin = std::min(half, static_cast<int>(std::floor(mu + kKernelRadius)));
+    const int lo = std::max(0, static_cast<int>(std::ceil(mu - kernelRadius)));
+    const int hiBin = std::min(half, static_cast<int>(std::floor(mu + kernelRadius)));
     for (int b = lo; b <= hiBin; ++b) {
       const float g = lookup(synthTable, static_cast<float>(b) - mu);
       yr[b] += cr * g;
       yi[b] += ci * g;
     }
     // Negative-frequency image near DC.
-    const int imageHi = std::min(half, static_cast<int>(std::floor(kKernelRadius - mu)));
+    const int imageHi = std::min(half, static_cast<int>(std::floor(kernelRadius - mu)));
     for (int b = 0; b <= imageHi; ++b) {
       const float g = lookup(synthTable, static_cast<float>(b) + mu);
       yr[b] += cr * g;
@@ -281,12 +398,61 @@ void ShifterEngine::State::processFrame(Channel& ch, int centre) noexcept {
   }
 
   fft.ifft(frame.data(), yr, yi);
-  float* acc = ch.accum.data();
+  // Whole frame: the shifted region carries the analysis window's span.
   const float* fr = frame.data();
   float* accHead = acc + centre;
   for (int i = 0; i < half; ++i) accHead[i] += fr[i];
   float* accTail = acc + centre - half;
   for (int i = 0; i < half; ++i) accTail[i] += fr[half + i];
+}
+
+// A component that starts at n0 (window-relative) and then holds steady
+// reads, over the Hann window, as amplitude A * f(n0) with energy centre
+// tau(n0). Inverting tau gives n0, hence A. Frames whose synthesis span holds
+// n0 output the step itself (a short ramp at n0), so the overlapping frames
+// rebuild the onset in place instead of smearing it over the whole window,
+// which would lead it by up to a block. An end mirrors it. A steady component
+// has tau = 0 and n0 = -N/2: amplitude as read.
+void ShifterEngine::State::buildOnsetTable() {
+  const size_t len = static_cast<size_t>(n);
+  std::vector<double> w(len), tw(len);
+  double total = 0;
+  for (int i = 0; i < n; ++i) {
+    const double theta = 2.0 * kPi * (i - n / 2) / n;
+    w[size_t(i)] = 0.5 + 0.5 * std::cos(theta);
+    double t = 0;
+    for (int r = 1; r <= 4; ++r) t += kTimeSeries[r - 1] * std::sin(r * theta);
+    tw[size_t(i)] = t * n / (2.0 * kPi);
+    total += w[size_t(i)];
+  }
+  // Walk the onset from the left edge rightwards; tau rises monotonically
+  // over the range that matters (onsets up to half a hop past the centre).
+  std::vector<double> onsetAt(len), tauAt(len), fracAt(len);
+  double sw = 0, st = 0;
+  for (int i = n - 1; i >= 0; --i) {
+    sw += w[size_t(i)];
+    st += tw[size_t(i)];
+    onsetAt[size_t(i)] = i - n / 2;
+    tauAt[size_t(i)] = sw > 0 ? st / sw / (n / 2) : 0.0;
+    fracAt[size_t(i)] = sw / total;
+  }
+  onsetPos.assign(kOnsetSteps + 2, 0.f);
+  onsetInvFrac.assign(kOnsetSteps + 2, 0.f);
+  const double last = hop + 0.5 * rampSamples;
+  int i = 0;
+  for (int j = 0; j <= kOnsetSteps + 1; ++j) {
+    const double t = double(j) / kOnsetSteps;
+    while (i + 1 < n && tauAt[size_t(i) + 1] <= t && onsetAt[size_t(i) + 1] < last) ++i;
+    if (i + 1 >= n || onsetAt[size_t(i)] >= last) break;
+    // Interpolate the onset between grid samples.
+    const double t0 = tauAt[size_t(i)], t1 = tauAt[size_t(i) + 1];
+    const double a = (t1 > t0) ? std::clamp((t - t0) / (t1 - t0), 0.0, 1.0) : 0.0;
+    const double onset = onsetAt[size_t(i)] + a;
+    const double frac = fracAt[size_t(i)] + a * (fracAt[size_t(i) + 1] - fracAt[size_t(i)]);
+    onsetPos[size_t(j)] = static_cast<float>(onset);
+    onsetInvFrac[size_t(j)] = static_cast<float>(frac > 0 ? 1.0 / frac : 0.0);
+  }
+  for (int r = 0; r < 4; ++r) timeSeries[r] = static_cast<float>(kTimeSeries[r] / kPi);
 }
 
 ShifterEngine::ShifterEngine() : state_(new State) {}
@@ -330,20 +496,30 @@ void ShifterEngine::configure(int channels, int blockSamples, int intervalSample
     }
     const int peakCap = half / 2 + 2;
     s.peakBin.assign(peakCap, 0);
-    for (auto* v : {&s.peakFreq, &s.peakAmp, &s.peakPhase, &s.peakOutPhase}) v->assign(peakCap, 0.f);
+    for (auto* v : {&s.peakFreq, &s.peakAmp, &s.peakPhase, &s.peakOutPhase, &s.peakEdge}) v->assign(peakCap, 0.f);
+    s.peakRising.assign(peakCap, 0);
+    s.peakStepped.assign(peakCap, 0);
 
     // Window responses, normalised so that a sinusoid's amplitude reads
     // directly (Hann) and so that the overlap-add sums to one (synthesis).
-    const bool fourTerm = (n % intervalSamples == 0) && (n / intervalSamples >= 4);
-    const double* synth = fourTerm ? kSynthCoeffs : kHannCoeffs;
     s.hannTable.resize(2 * kTableSteps + 2);
     for (size_t i = 0; i < s.hannTable.size(); ++i)
       s.hannTable[i] = static_cast<float>(windowResponse(kHannCoeffs, double(i) / kTableSteps, n));
-    s.synthTable.resize((kKernelRadius + 1) * kTableSteps + 2);
+    // Hann of 2 hops: its main lobe spans +-2N/hop bins; side lobes fall by
+    // 18 dB per octave, so four main-lobe widths keep the rest below -60 dB.
+    const int span = 2 * intervalSamples;
+    s.kernelRadius = std::min(half / 2, 4 * n / intervalSamples);
+    s.synthTable.resize(size_t(s.kernelRadius + 1) * kTableSteps + 2);
     for (size_t i = 0; i < s.synthTable.size(); ++i)
-      s.synthTable[i] = static_cast<float>(windowResponse(synth, double(i) / kTableSteps, n));
-    // Overlap-add gain of the synthesis window: c0 * N / hop.
-    s.synthScale = static_cast<float>(double(intervalSamples) / (synth[0] * n));
+      s.synthTable[i] = static_cast<float>(
+          windowResponse(kHannCoeffs, double(i) / kTableSteps * span / n, span));
+    // Overlap-add gain of the synthesis window: 0.5 * span / hop = 1.
+    s.synthScale = 1.f;
+    s.rampSamples = 0.5f * static_cast<float>(intervalSamples);
+    s.synthWindow.resize(size_t(span));
+    for (int j = 0; j < span; ++j)
+      s.synthWindow[size_t(j)] = static_cast<float>(0.5 + 0.5 * std::cos(kPi * (j - intervalSamples) / intervalSamples));
+    s.buildOnsetTable();
     s.shiftScale = static_cast<float>(double(intervalSamples) / (kHannCoeffs[0] * n));
     s.channels.clear();
   }
