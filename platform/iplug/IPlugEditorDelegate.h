@@ -54,8 +54,9 @@ public:
   // A control moved a parameter: runs OnParamChangeUI here; IPlugAPIBase
   // stores the value and informs the host first.
   virtual void SendParameterValueFromUI(int paramIdx, double normalizedValue);
-  // The delegate sends a value to the editor's controls (no editor here).
-  virtual void SendParameterValueFromDelegate(int paramIdx, double value, bool normalized) {}
+  // The delegate sends a value to the editor's controls; the controls' owner
+  // reacts as to any change from outside the editor, with OnParamChangeUI.
+  virtual void SendParameterValueFromDelegate(int paramIdx, double value, bool normalized);
 
   virtual void OnUIOpen() {}
   virtual void OnUIClose() {}

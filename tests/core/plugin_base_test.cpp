@@ -255,6 +255,14 @@ TEST(PlugAPIBase, HostAutomationStoresTheValueAndCallsTheChange)
   EXPECT_EQ(plug.mCalls.size(), 1u);
 }
 
+TEST(PlugAPIBase, AValueSentFromTheDelegateReachesOnlyTheUISide)
+{
+  TestPlug plug;
+  plug.SendParameterValueFromDelegate(kTestGain, 0.25, true);
+  EXPECT_EQ(plug.mCalls, std::vector<std::string>{"ui 1"});
+  EXPECT_TRUE(plug.mForwarded.empty());
+}
+
 namespace
 {
 class IdleCounter : public TestPlug

@@ -38,4 +38,9 @@ void IEditorDelegate::SendParameterValueFromUI(int paramIdx, double normalizedVa
 {
   OnParamChangeUI(paramIdx, kUI);
 }
+
+void IEditorDelegate::SendParameterValueFromDelegate(int paramIdx, double value, bool normalized)
+{
+  OnParamChangeUI(paramIdx, kDelegate);
+}
 } // namespace iplug
