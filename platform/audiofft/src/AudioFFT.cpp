@@ -15,92 +15,120 @@ constexpr double kPi = 3.14159265358979323846;
 
 // One stage: inputs x[q + s*(p + j*m)], outputs y[q + s*(r*p + j)] times
 // w^(j*p), w = e^{-2 pi i / n}. `tr`, `ti` hold w^(j*p) at [(j-1)*m + p].
-template <int R>
-void stage(int n, int s, const float* tr, const float* ti, const float* __restrict xr,
-           const float* __restrict xi, float* __restrict yr, float* __restrict yi) noexcept {
-  const int m = n / R;
-  auto butterfly = [&](int p, int q, float w1r, float w1i, float w2r, float w2i, float w3r,
-                       float w3i) {
-    if constexpr (R == 4) {
-      const float a0r = xr[q + s * p], a0i = xi[q + s * p];
-      const float a1r = xr[q + s * (p + m)], a1i = xi[q + s * (p + m)];
-      const float a2r = xr[q + s * (p + 2 * m)], a2i = xi[q + s * (p + 2 * m)];
-      const float a3r = xr[q + s * (p + 3 * m)], a3i = xi[q + s * (p + 3 * m)];
-      const float t0r = a0r + a2r, t0i = a0i + a2i;
-      const float t1r = a0r - a2r, t1i = a0i - a2i;
-      const float t2r = a1r + a3r, t2i = a1i + a3i;
-      const float t3r = a1r - a3r, t3i = a1i - a3i;
-      const float y0r = t0r + t2r, y0i = t0i + t2i;
-      const float y2r = t0r - t2r, y2i = t0i - t2i;
-      const float y1r = t1r + t3i, y1i = t1i - t3r;
-      const float y3r = t1r - t3i, y3i = t1i + t3r;
-      const int o = q + s * (4 * p);
-      yr[o] = y0r;
-      yi[o] = y0i;
-      yr[o + s] = y1r * w1r - y1i * w1i;
-      yi[o + s] = y1r * w1i + y1i * w1r;
-      yr[o + 2 * s] = y2r * w2r - y2i * w2i;
-      yi[o + 2 * s] = y2r * w2i + y2i * w2r;
-      yr[o + 3 * s] = y3r * w3r - y3i * w3i;
-      yi[o + 3 * s] = y3r * w3i + y3i * w3r;
-    } else if constexpr (R == 3) {
-      constexpr float c = 0.86602540378443864676f;  // sqrt(3)/2
-      const float a0r = xr[q + s * p], a0i = xi[q + s * p];
-      const float a1r = xr[q + s * (p + m)], a1i = xi[q + s * (p + m)];
-      const float a2r = xr[q + s * (p + 2 * m)], a2i = xi[q + s * (p + 2 * m)];
-      const float tr_ = a1r + a2r, ti_ = a1i + a2i;
-      const float ur = (a1r - a2r) * c, ui = (a1i - a2i) * c;
-      const float mr = a0r - 0.5f * tr_, mi = a0i - 0.5f * ti_;
-      const float y1r = mr + ui, y1i = mi - ur;
-      const float y2r = mr - ui, y2i = mi + ur;
-      const int o = q + s * (3 * p);
-      yr[o] = a0r + tr_;
-      yi[o] = a0i + ti_;
-      yr[o + s] = y1r * w1r - y1i * w1i;
-      yi[o + s] = y1r * w1i + y1i * w1r;
-      yr[o + 2 * s] = y2r * w2r - y2i * w2i;
-      yi[o + 2 * s] = y2r * w2i + y2i * w2r;
-      (void)w3r;
-      (void)w3i;
-    } else {
-      const float a0r = xr[q + s * p], a0i = xi[q + s * p];
-      const float a1r = xr[q + s * (p + m)], a1i = xi[q + s * (p + m)];
-      const float dr = a0r - a1r, di = a0i - a1i;
-      const int o = q + s * (2 * p);
-      yr[o] = a0r + a1r;
-      yi[o] = a0i + a1i;
-      yr[o + s] = dr * w1r - di * w1i;
-      yi[o + s] = dr * w1i + di * w1r;
-      (void)w2r;
-      (void)w2i;
-      (void)w3r;
-      (void)w3i;
-    }
-  };
-  auto tw = [&](int j, int p, float& wr, float& wi) {
-    if (j < R) {
-      wr = tr[(j - 1) * m + p];
-      wi = ti[(j - 1) * m + p];
-    } else {
-      wr = 1.f;
-      wi = 0.f;
-    }
-  };
+// The inner loop runs over q (contiguous), except in the first stage (s = 1)
+// where it runs over p.
+// Butterflies over q for one p. Separate restrict parameters let the
+// compiler vectorise the loop.
+inline void radix4Run(int s, const float* __restrict x0r, const float* __restrict x0i, const float* __restrict x1r,
+                      const float* __restrict x1i, const float* __restrict x2r, const float* __restrict x2i,
+                      const float* __restrict x3r, const float* __restrict x3i, float* __restrict y0r,
+                      float* __restrict y0i, float* __restrict y1pr, float* __restrict y1pi, float* __restrict y2pr,
+                      float* __restrict y2pi, float* __restrict y3pr, float* __restrict y3pi, float w1r, float w1i,
+                      float w2r, float w2i, float w3r, float w3i) noexcept {
+  for (int q = 0; q < s; ++q) {
+    const float t0r = x0r[q] + x2r[q], t0i = x0i[q] + x2i[q];
+    const float t1r = x0r[q] - x2r[q], t1i = x0i[q] - x2i[q];
+    const float t2r = x1r[q] + x3r[q], t2i = x1i[q] + x3i[q];
+    const float t3r = x1r[q] - x3r[q], t3i = x1i[q] - x3i[q];
+    const float y1r = t1r + t3i, y1i = t1i - t3r, y2r = t0r - t2r, y2i = t0i - t2i;
+    const float y3r = t1r - t3i, y3i = t1i + t3r;
+    y0r[q] = t0r + t2r;
+    y0i[q] = t0i + t2i;
+    y1pr[q] = y1r * w1r - y1i * w1i;
+    y1pi[q] = y1r * w1i + y1i * w1r;
+    y2pr[q] = y2r * w2r - y2i * w2i;
+    y2pi[q] = y2r * w2i + y2i * w2r;
+    y3pr[q] = y3r * w3r - y3i * w3i;
+    y3pi[q] = y3r * w3i + y3i * w3r;
+  }
+}
+
+void radix4(int n, int s, const float* __restrict tr, const float* __restrict ti, const float* __restrict xr,
+            const float* __restrict xi, float* __restrict yr, float* __restrict yi) noexcept {
+  const int m = n / 4;
   if (s == 1) {
     for (int p = 0; p < m; ++p) {
-      float w1r, w1i, w2r, w2i, w3r, w3i;
-      tw(1, p, w1r, w1i);
-      tw(2, p, w2r, w2i);
-      tw(3, p, w3r, w3i);
-      butterfly(p, 0, w1r, w1i, w2r, w2i, w3r, w3i);
+      const float a0r = xr[p], a0i = xi[p];
+      const float a1r = xr[p + m], a1i = xi[p + m];
+      const float a2r = xr[p + 2 * m], a2i = xi[p + 2 * m];
+      const float a3r = xr[p + 3 * m], a3i = xi[p + 3 * m];
+      const float t0r = a0r + a2r, t0i = a0i + a2i, t1r = a0r - a2r, t1i = a0i - a2i;
+      const float t2r = a1r + a3r, t2i = a1i + a3i, t3r = a1r - a3r, t3i = a1i - a3i;
+      const float y1r = t1r + t3i, y1i = t1i - t3r, y2r = t0r - t2r, y2i = t0i - t2i;
+      const float y3r = t1r - t3i, y3i = t1i + t3r;
+      const float w1r = tr[p], w1i = ti[p], w2r = tr[m + p], w2i = ti[m + p];
+      const float w3r = tr[2 * m + p], w3i = ti[2 * m + p];
+      yr[4 * p] = t0r + t2r;
+      yi[4 * p] = t0i + t2i;
+      yr[4 * p + 1] = y1r * w1r - y1i * w1i;
+      yi[4 * p + 1] = y1r * w1i + y1i * w1r;
+      yr[4 * p + 2] = y2r * w2r - y2i * w2i;
+      yi[4 * p + 2] = y2r * w2i + y2i * w2r;
+      yr[4 * p + 3] = y3r * w3r - y3i * w3i;
+      yi[4 * p + 3] = y3r * w3i + y3i * w3r;
     }
-  } else {
-    for (int p = 0; p < m; ++p) {
-      float w1r, w1i, w2r, w2i, w3r, w3i;
-      tw(1, p, w1r, w1i);
-      tw(2, p, w2r, w2i);
-      tw(3, p, w3r, w3i);
-      for (int q = 0; q < s; ++q) butterfly(p, q, w1r, w1i, w2r, w2i, w3r, w3i);
+    return;
+  }
+  for (int p = 0; p < m; ++p) {
+    const int a = s * p, sm = s * m, o = 4 * s * p;
+    radix4Run(s, xr + a, xi + a, xr + a + sm, xi + a + sm, xr + a + 2 * sm, xi + a + 2 * sm, xr + a + 3 * sm,
+              xi + a + 3 * sm, yr + o, yi + o, yr + o + s, yi + o + s, yr + o + 2 * s, yi + o + 2 * s, yr + o + 3 * s,
+              yi + o + 3 * s, tr[p], ti[p], tr[m + p], ti[m + p], tr[2 * m + p], ti[2 * m + p]);
+  }
+}
+
+void radix3(int n, int s, const float* __restrict tr, const float* __restrict ti, const float* __restrict xr,
+            const float* __restrict xi, float* __restrict yr, float* __restrict yi) noexcept {
+  constexpr float c = 0.86602540378443864676f;  // sqrt(3)/2
+  const int m = n / 3;
+  for (int p = 0; p < m; ++p) {
+    const float w1r = tr[p], w1i = ti[p], w2r = tr[m + p], w2i = ti[m + p];
+    const float* __restrict x0r = xr + s * p;
+    const float* __restrict x0i = xi + s * p;
+    const float* __restrict x1r = x0r + s * m;
+    const float* __restrict x1i = x0i + s * m;
+    const float* __restrict x2r = x1r + s * m;
+    const float* __restrict x2i = x1i + s * m;
+    float* __restrict y0r = yr + 3 * s * p;
+    float* __restrict y0i = yi + 3 * s * p;
+    float* __restrict y1pr = y0r + s;
+    float* __restrict y1pi = y0i + s;
+    float* __restrict y2pr = y0r + 2 * s;
+    float* __restrict y2pi = y0i + 2 * s;
+    for (int q = 0; q < s; ++q) {
+      const float sr = x1r[q] + x2r[q], si = x1i[q] + x2i[q];
+      const float ur = (x1r[q] - x2r[q]) * c, ui = (x1i[q] - x2i[q]) * c;
+      const float mr = x0r[q] - 0.5f * sr, mi = x0i[q] - 0.5f * si;
+      const float y1r = mr + ui, y1i = mi - ur, y2r = mr - ui, y2i = mi + ur;
+      y0r[q] = x0r[q] + sr;
+      y0i[q] = x0i[q] + si;
+      y1pr[q] = y1r * w1r - y1i * w1i;
+      y1pi[q] = y1r * w1i + y1i * w1r;
+      y2pr[q] = y2r * w2r - y2i * w2i;
+      y2pi[q] = y2r * w2i + y2i * w2r;
+    }
+  }
+}
+
+void radix2(int n, int s, const float* __restrict tr, const float* __restrict ti, const float* __restrict xr,
+            const float* __restrict xi, float* __restrict yr, float* __restrict yi) noexcept {
+  const int m = n / 2;
+  for (int p = 0; p < m; ++p) {
+    const float wr = tr[p], wi = ti[p];
+    const float* __restrict x0r = xr + s * p;
+    const float* __restrict x0i = xi + s * p;
+    const float* __restrict x1r = x0r + s * m;
+    const float* __restrict x1i = x0i + s * m;
+    float* __restrict y0r = yr + 2 * s * p;
+    float* __restrict y0i = yi + 2 * s * p;
+    float* __restrict y1pr = y0r + s;
+    float* __restrict y1pi = y0i + s;
+    for (int q = 0; q < s; ++q) {
+      const float dr = x0r[q] - x1r[q], di = x0i[q] - x1i[q];
+      y0r[q] = x0r[q] + x1r[q];
+      y0i[q] = x0i[q] + x1i[q];
+      y1pr[q] = dr * wr - di * wi;
+      y1pi[q] = dr * wi + di * wr;
     }
   }
 }
@@ -125,17 +153,17 @@ void AudioFFT::init(size_t size) {
   size_ = size;
   half_ = size / 2;
 
-  // Radices: a 3 first, then fours, then a two if needed.
+  // Radices: fours first, so that every later stage runs its inner loop
+  // over a stride that is a multiple of four; then a three and a two.
   size_t rest = half_;
   std::vector<int> radices;
-  if (rest % 3 == 0) {
-    radices.push_back(3);
-    rest /= 3;
-  }
+  const bool three = (rest % 3 == 0);
+  if (three) rest /= 3;
   while (rest % 4 == 0) {
     radices.push_back(4);
     rest /= 4;
   }
+  if (three) radices.push_back(3);
   if (rest == 2) radices.push_back(2);
 
   twRe_.clear();
@@ -177,9 +205,9 @@ void AudioFFT::forwardComplex(float* re, float* im, float* workRe, float* workIm
     const float* tr = twRe_.data() + st.twiddleOffset;
     const float* ti = twIm_.data() + st.twiddleOffset;
     switch (st.radix) {
-      case 4: stage<4>(st.n, st.stride, tr, ti, xr, xi, yr, yi); break;
-      case 3: stage<3>(st.n, st.stride, tr, ti, xr, xi, yr, yi); break;
-      default: stage<2>(st.n, st.stride, tr, ti, xr, xi, yr, yi); break;
+      case 4: radix4(st.n, st.stride, tr, ti, xr, xi, yr, yi); break;
+      case 3: radix3(st.n, st.stride, tr, ti, xr, xi, yr, yi); break;
+      default: radix2(st.n, st.stride, tr, ti, xr, xi, yr, yi); break;
     }
     float* t = xr;
     xr = yr;
