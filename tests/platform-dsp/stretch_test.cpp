@@ -33,14 +33,15 @@ void add(Signal& x, const Signal& y) {
 // Drives the shifter the way the plug-in does: reset, configure with a hop of
 // a quarter block, one octave down with a 2 kHz tonality limit, then one call
 // per whole block with equal input and output counts.
-std::vector<Signal> runShifter(const std::vector<Signal>& input, int block = kBlock, double rate = kRate) {
+std::vector<Signal> runShifter(const std::vector<Signal>& input, int block = kBlock, double rate = kRate,
+                               double limitHz = 2000) {
   const int channels = int(input.size());
   const size_t len = input[0].size();
   const size_t blocks = (len + size_t(block) - 1) / size_t(block);
   Shifter shifter;
   shifter.reset();
   shifter.configure(channels, block, block / 4);
-  shifter.setTransposeFactor(0.5f, 2000.f / float(rate));
+  shifter.setTransposeFactor(0.5f, float(limitHz / rate));
   std::vector<Signal> in(size_t(channels), Signal(blocks * size_t(block), 0.f));
   std::vector<Signal> out = in;
   for (int c = 0; c < channels; ++c) std::copy(input[size_t(c)].begin(), input[size_t(c)].end(), in[size_t(c)].begin());
@@ -136,6 +137,25 @@ TEST(SignalsmithStretch, FollowsSlowSweepWithinCents) {
   RecordProperty("p95Cents", std::to_string(p95));
   EXPECT_LE(median, 10.0);
   EXPECT_LE(p95, 25.0);
+}
+
+// Above the tonality limit the spectrum may be shifted rather than scaled,
+// but a tone still comes out as one clean tone at its level, lower than it
+// went in. With no limit, every frequency is halved exactly.
+TEST(SignalsmithStretch, TonesAboveTheLimitStayCleanAndNoLimitHalvesAll) {
+  const int analysisLen = 8192, start = 3 * kBlock;
+  for (double limitHz : {2000.0, 0.0}) {
+    SCOPED_TRACE("limit " + std::to_string(limitHz));
+    const auto y = runShifter({sine(3000, 0.5, start + analysisLen)}, kBlock, kRate, limitHz)[0];
+    const auto tone = measure::fitTone(y.data() + start, analysisLen, 1000, 2990, kRate);
+    EXPECT_NEAR(20 * std::log10(tone.amplitude / 0.5), 0, 0.5);
+    const double rest = measure::restDb(y.data() + start, analysisLen, {tone.freqHz}, 20, 4000, kRate);
+    RecordProperty(limitHz > 0 ? "restDbLimited" : "restDbUnlimited", std::to_string(rest));
+    EXPECT_LE(rest, -40.0);
+    if (limitHz == 0.0) {
+      EXPECT_LE(std::fabs(measure::cents(tone.freqHz, 1500)), 5.0);
+    }
+  }
 }
 
 TEST(SignalsmithStretch, ChordKeepsBothNotes) {

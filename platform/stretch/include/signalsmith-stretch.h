@@ -2,22 +2,23 @@
 // Pitch shifter for the sub-bass engine: transposes at the same time scale
 // with a fixed delay of exactly one block.
 //
-// Method: short-time Fourier analysis (window = blockSamples, hop =
+// Method: short-time Fourier analysis (Hann window = blockSamples, hop =
 // intervalSamples). Below the tonality limit every spectral peak is measured
 // (frequency from a one-sample-offset analysis, phase and amplitude from the
-// window's known response) and resynthesised as an exact windowed sinusoid at
-// factor x its frequency, its phase advanced by factor x the measured phase
-// advance, so pitch stays exact. Above the limit the spectrum is shifted by a
-// whole number of bins instead (cheap, no harmonic relations kept).
+// window's known response, and where in the window its energy sits) and
+// resynthesised as an exact windowed sinusoid at factor x its frequency, its
+// phase advanced by factor x the measured phase advance, so pitch stays exact.
+// A peak that starts or ends inside the window is rebuilt as a step at that
+// time, so onsets are not smeared ahead of the tone. Above the limit the
+// spectrum is shifted by a whole number of bins instead (cheap, no harmonic
+// relations kept).
 //
 // Threads: configure() allocates (main thread, never during process()).
 // reset(), setTransposeFactor() and process() are noexcept, allocate nothing
 // and take no lock. configure() with only the channel count changed between
 // 1 and 2 at an unchanged block and interval allocates nothing either.
 
-#include <cstddef>
 #include <memory>
-#include <vector>
 
 namespace signalsmith {
 namespace stretch {
