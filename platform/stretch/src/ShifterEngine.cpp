@@ -560,11 +560,9 @@ void ShifterEngine::processBlock() noexcept {
   if (n <= 0) return;
   const int last = 3 * n / 2 - 1;
   int centre = s.nextCentre;
-  int frames = 0;
   for (; centre <= last; centre += s.hop) {
     for (int c = 0; c < channels_; ++c) s.processFrame(s.channels[size_t(c)], centre);
     s.centreMod = (s.centreMod + s.hop) % n;
-    ++frames;
   }
   s.nextCentre = centre - n;
   for (int c = 0; c < channels_; ++c) {
@@ -576,7 +574,6 @@ void ShifterEngine::processBlock() noexcept {
     float* hist = ch.history.data();
     std::memmove(hist, hist + n, sizeof(float) * size_t(n));
   }
-  (void)frames;
 }
 
 }  // namespace detail
