@@ -188,6 +188,17 @@ struct ShifterEngine::State {
     return {static_cast<float>(sum.real()), static_cast<float>(sum.imag())};
   }
 
+  // w(m) e^{i 2 pi offset m / N} at the sample that a one-sample shift adds
+  // to (rising) or removes from (falling) the part partialResponse covers.
+  std::complex<float> edgeSample(float offset, bool rising, float step) const noexcept {
+    const int half = n / 2;
+    const int m = rising ? std::clamp(static_cast<int>(std::lround(step)), -half, half) - 1
+                         : std::clamp(static_cast<int>(std::lround(step)), -half - 1, half - 1);
+    const double w = 0.5 + 0.5 * std::cos(2.0 * kPi * m / n);
+    const double a = 2.0 * kPi * offset * m / n;
+    return {static_cast<float>(w * std::cos(a)), static_cast<float>(w * std::sin(a))};
+  }
+
   void processFrame(Channel& ch, int centre) noexcept;
   void buildOnsetTable();
 };
@@ -248,7 +259,7 @@ void ShifterEngine::State::processFrame(Channel& ch, int centre) noexcept {
     const float qi = (di * hr[k] - dr * hi[k]) / p;
     const float offset = qi / (1.f + qr) * binPerRad;
     if (!(std::fabs(offset) <= 0.75f)) continue;  // a side lobe or noise
-    const float freq = static_cast<float>(k) + offset;
+    float freq = static_cast<float>(k) + offset;
     const float resp = lookup(hannTable, offset);
     if (resp <= 0.f) continue;
     // Energy-centre time of this component within the window.
@@ -275,7 +286,20 @@ void ShifterEngine::State::processFrame(Channel& ch, int centre) noexcept {
       if (stepCount < kMaxStepsPerFrame && p > stepPower) {
         // The step falls inside this frame's output: amplitude and centre
         // phase from the window's exact response over the part it covers.
-        const auto part = partialResponse(offset, rising, step);
+        // One sample later that part gains (or loses) the sample at its edge,
+        // which the one-sample-offset frequency reading also saw; take it out.
+        const float radPerBin = static_cast<float>(2.0 * kPi / n);
+        const float measured = offset * radPerBin;
+        float off = offset;
+        std::complex<float> part;
+        for (int it = 0; it < 3; ++it) {
+          part = partialResponse(off, rising, step);
+          const std::complex<float> edgeTerm = edgeSample(off, rising, step) / part;
+          const float skew = std::arg(rising ? 1.f + edgeTerm : 1.f - edgeTerm);
+          off = std::clamp((measured - skew) / radPerBin, -1.f, 1.f);
+        }
+        part = partialResponse(off, rising, step);
+        freq = static_cast<float>(k) + off;
         const float mag = std::abs(part);
         if (!(mag > 0.f)) continue;
         amp = 2.f * std::sqrt(p) / mag;
