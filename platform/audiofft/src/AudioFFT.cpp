@@ -133,6 +133,35 @@ void radix2(int n, int s, const float* __restrict tr, const float* __restrict ti
   }
 }
 
+// X[k] = E[k] + W^k O[k] for 0 < k < m, E and O from Z[k] and conj Z[m-k].
+void splitForward(int m, const float* __restrict zr, const float* __restrict zi, const float* __restrict wr,
+                  const float* __restrict wi, float* __restrict re, float* __restrict im) noexcept {
+  for (int k = 1; k < m; ++k) {
+    const float ar = zr[k], ai = zi[k];
+    const float br = zr[m - k], bi = -zi[m - k];
+    const float er = 0.5f * (ar + br), ei = 0.5f * (ai + bi);
+    const float orr = 0.5f * (ai - bi), oi = -0.5f * (ar - br);
+    re[k] = er + wr[k] * orr - wi[k] * oi;
+    im[k] = ei + wr[k] * oi + wi[k] * orr;
+  }
+}
+
+// Z[k] = E[k] + i O[k] for 0 < k < m, scaled, stored swapped (re <-> im).
+void splitInverse(int m, const float* __restrict re, const float* __restrict im, const float* __restrict wr,
+                  const float* __restrict wi, float scale, float* __restrict zr, float* __restrict zi) noexcept {
+  for (int k = 1; k < m; ++k) {
+    const float ar = re[k], ai = im[k];
+    const float br = re[m - k], bi = -im[m - k];
+    const float er = ar + br, ei = ai + bi;
+    const float dr = ar - br, di = ai - bi;
+    // O = d * conj(W^k)
+    const float orr = dr * wr[k] + di * wi[k];
+    const float oi = di * wr[k] - dr * wi[k];
+    zi[k] = (er - oi) * scale;
+    zr[k] = (ei + orr) * scale;
+  }
+}
+
 }  // namespace
 
 AudioFFT::AudioFFT() = default;
@@ -239,16 +268,7 @@ void AudioFFT::fft(const float* data, float* re, float* im) noexcept {
   im[0] = 0.f;
   re[m] = zr[0] - zi[0];
   im[m] = 0.f;
-  const float* wr = splitRe_.data();
-  const float* wi = splitIm_.data();
-  for (size_t k = 1; k < m; ++k) {
-    const float ar = zr[k], ai = zi[k];
-    const float br = zr[m - k], bi = -zi[m - k];
-    const float er = 0.5f * (ar + br), ei = 0.5f * (ai + bi);
-    const float orr = 0.5f * (ai - bi), oi = -0.5f * (ar - br);
-    re[k] = er + wr[k] * orr - wi[k] * oi;
-    im[k] = ei + wr[k] * oi + wi[k] * orr;
-  }
+  splitForward(int(m), zr, zi, splitRe_.data(), splitIm_.data(), re, im);
 }
 
 void AudioFFT::ifft(float* data, const float* re, const float* im) noexcept {
@@ -258,8 +278,6 @@ void AudioFFT::ifft(float* data, const float* re, const float* im) noexcept {
   // stages compute the inverse transform.
   float* zr = bufRe_.data();
   float* zi = bufIm_.data();
-  const float* wr = splitRe_.data();
-  const float* wi = splitIm_.data();
   const float scale = 1.f / static_cast<float>(size_);
   {
     // k = 0 pairs with k = m.
@@ -267,18 +285,7 @@ void AudioFFT::ifft(float* data, const float* re, const float* im) noexcept {
     zi[0] = er * scale;  // real part of Z, swapped
     zr[0] = orr * scale;
   }
-  for (size_t k = 1; k < m; ++k) {
-    const float ar = re[k], ai = im[k];
-    const float br = re[m - k], bi = -im[m - k];
-    const float er = ar + br, ei = ai + bi;
-    const float dr = ar - br, di = ai - bi;
-    // O = d * conj(W^k)
-    const float orr = dr * wr[k] + di * wi[k];
-    const float oi = di * wr[k] - dr * wi[k];
-    // Z = E + i O
-    zi[k] = (er - oi) * scale;
-    zr[k] = (ei + orr) * scale;
-  }
+  splitInverse(int(m), re, im, splitRe_.data(), splitIm_.data(), scale, zr, zi);
   forwardComplex(zr, zi, workRe_.data(), workIm_.data());
   for (size_t i = 0; i < m; ++i) {
     data[2 * i] = zi[i];
