@@ -76,6 +76,34 @@ double windowResponse(const double* c, double x, int n) {
   return sum + edge * std::cos(kPi * x);
 }
 
+// Bin loops as functions with restrict parameters, so they vectorise.
+
+// Hann spectrum for 0 < k < half: 0.5 X[k] + 0.25 (X[k-1] + X[k+1]).
+void hannFromRect(int half, const float* __restrict xr, const float* __restrict xi, float* __restrict hr,
+                  float* __restrict hi) noexcept {
+  for (int k = 1; k < half; ++k) {
+    hr[k] = 0.5f * xr[k] + 0.25f * (xr[k - 1] + xr[k + 1]);
+    hi[k] = 0.5f * xi[k] + 0.25f * (xi[k - 1] + xi[k + 1]);
+  }
+}
+
+void powerOf(int count, const float* __restrict re, const float* __restrict im, float* __restrict power) noexcept {
+  for (int k = 0; k < count; ++k) power[k] = re[k] * re[k] + im[k] * im[k];
+}
+
+// y += x * (rr + i ri)
+void addRotated(int count, const float* __restrict xr, const float* __restrict xi, float rr, float ri,
+                float* __restrict yr, float* __restrict yi) noexcept {
+  for (int k = 0; k < count; ++k) {
+    yr[k] += xr[k] * rr - xi[k] * ri;
+    yi[k] += xr[k] * ri + xi[k] * rr;
+  }
+}
+
+void addTo(int count, const float* __restrict x, float* __restrict y) noexcept {
+  for (int i = 0; i < count; ++i) y[i] += x[i];
+}
+
 }  // namespace
 
 struct ShifterEngine::State {
@@ -221,21 +249,16 @@ void ShifterEngine::State::processFrame(Channel& ch, int centre) noexcept {
   float* hi = hannIm.data();
   hr[0] = 0.5f * xr[0] + 0.5f * xr[1];
   hi[0] = 0.f;
-  for (int k = 1; k < half; ++k) {
-    hr[k] = 0.5f * xr[k] + 0.25f * (xr[k - 1] + xr[k + 1]);
-    hi[k] = 0.5f * xi[k] + 0.25f * (xi[k - 1] + xi[k + 1]);
-  }
+  hannFromRect(half, xr, xi, hr, hi);
   hr[half] = 0.5f * xr[half] + 0.5f * xr[half - 1];
   hi[half] = 0.f;
 
   // Peaks below the tonality limit.
   const int peakEnd = std::min(limitBin, half - 1);
   float* pw = power.data();
+  powerOf(peakEnd + 1, hr, hi, pw);
   float maxPower = 0.f;
-  for (int k = 0; k <= peakEnd; ++k) {
-    pw[k] = hr[k] * hr[k] + hi[k] * hi[k];
-    maxPower = std::max(maxPower, pw[k]);
-  }
+  for (int k = 0; k <= peakEnd; ++k) maxPower = std::max(maxPower, pw[k]);
   const float floorPower = std::max(maxPower * 1e-10f, 1e-24f * float(n) * float(n));
 
   const float cosStep = cosBin[1] - 1.f, sinStep = sinBin[1];
@@ -414,20 +437,15 @@ void ShifterEngine::State::processFrame(Channel& ch, int centre) noexcept {
     const double a = -2.0 * kPi * double(shiftBins) * double(centreMod) / double(n);
     const float rr = static_cast<float>(std::cos(a)) * shiftScale;
     const float ri = static_cast<float>(std::sin(a)) * shiftScale;
-    for (int k = limitBin; k <= half; ++k) {
-      const int b = k - shiftBins;
-      yr[b] += hr[k] * rr - hi[k] * ri;
-      yi[b] += hr[k] * ri + hi[k] * rr;
-    }
+    addRotated(half + 1 - limitBin, hr + limitBin, hi + limitBin, rr, ri, yr + limitBin - shiftBins,
+               yi + limitBin - shiftBins);
   }
 
   fft.ifft(frame.data(), yr, yi);
   // Whole frame: the shifted region carries the analysis window's span.
   const float* fr = frame.data();
-  float* accHead = acc + centre;
-  for (int i = 0; i < half; ++i) accHead[i] += fr[i];
-  float* accTail = acc + centre - half;
-  for (int i = 0; i < half; ++i) accTail[i] += fr[half + i];
+  addTo(half, fr, acc + centre);
+  addTo(half, fr + half, acc + centre - half);
 }
 
 // A component that starts at n0 (window-relative) and then holds steady
