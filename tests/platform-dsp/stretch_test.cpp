@@ -202,9 +202,10 @@ TEST(SignalsmithStretch, StereoChannelsAreIndependent) {
 
 // A tone burst comes out one block later; nothing appears long before it.
 TEST(SignalsmithStretch, BurstOnsetIsOneBlockLateWithoutLongPreEcho) {
-  for (int onset : {10000, 10192, 10450, 11111, 12345}) {
-    SCOPED_TRACE("onset " + std::to_string(onset));
-    const double freq = 110, amplitude = 0.5;
+  for (auto [freq, onset] : {std::pair<double, int>{110, 10000}, {110, 10192}, {110, 10450}, {110, 11111},
+                             {45, 12345}, {45, 10300}, {300, 10000}, {300, 11500}}) {
+    SCOPED_TRACE("tone " + std::to_string(freq) + " Hz, onset " + std::to_string(onset));
+    const double amplitude = 0.5;
     const int len = onset + 6 * kBlock;
     const auto y = runMono(sine(freq, amplitude, len, kRate, onset));
     // Envelope: demodulate at the output frequency, average over one period (centred).
@@ -231,13 +232,14 @@ TEST(SignalsmithStretch, BurstOnsetIsOneBlockLateWithoutLongPreEcho) {
     size_t half = 0;
     while (half < env.size() && env[half] < 0.5 * steady) ++half;
     const int delay = int(half) - onset;
-    RecordProperty("delay" + std::to_string(onset), std::to_string(delay));
+    const std::string tag = std::to_string(int(freq)) + "Hz" + std::to_string(onset);
+    RecordProperty("delay" + tag, std::to_string(delay));
     EXPECT_NEAR(delay, kBlock, 100);
-    // Raw output more than 1000 samples before the onset stays 40 dB down.
+    // Raw output more than 1000 samples before the onset stays 60 dB down.
     float early = 0;
     for (int i = 0; i < int(half) - 1000; ++i) early = std::max(early, std::fabs(y[size_t(i)]));
-    RecordProperty("earlyDb" + std::to_string(onset), std::to_string(20 * std::log10(early / steady + 1e-30)));
-    EXPECT_LT(early, 0.01 * steady);
+    RecordProperty("earlyDb" + tag, std::to_string(20 * std::log10(early / steady + 1e-30)));
+    EXPECT_LT(early, 0.001 * steady);
   }
 }
 
