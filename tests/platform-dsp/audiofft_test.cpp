@@ -1,5 +1,7 @@
 #include "AudioFFT.h"
 
+#include "alloc_counter.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -92,6 +94,19 @@ TEST(AudioFFT, RejectsUnsupportedSizesAndKeepsTablesForSameSize) {
     EXPECT_NEAR(re[k], k == 5 ? 256.f : 0.f, 1e-3) << k;
     EXPECT_NEAR(im[k], 0.f, 1e-3) << k;
   }
+}
+
+// The display re-initialises at every update: the same size must keep its
+// tables, and the transforms allocate nothing.
+TEST(AudioFFT, SameSizeInitAndTransformsAllocateNothing) {
+  audiofft::AudioFFT fft;
+  fft.init(4096);
+  std::vector<float> x = randomSignal(4096, kSeed), re(2049), im(2049);
+  AllocCounter::start();
+  fft.init(4096);
+  fft.fft(x.data(), re.data(), im.data());
+  fft.ifft(x.data(), re.data(), im.data());
+  EXPECT_EQ(AllocCounter::stop(), 0u);
 }
 
 }  // namespace

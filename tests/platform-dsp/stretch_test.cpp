@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -285,6 +286,12 @@ TEST(SignalsmithStretch, ResetSilencesAndUnconfiguredChannelsAreUntouched) {
 }
 
 TEST(SignalsmithStretch, ProcessAndChannelSwitchAllocateNothing) {
+  // The counter does see allocations.
+  AllocCounter::start();
+  auto probe = std::make_unique<std::vector<float>>(16);
+  EXPECT_GE(AllocCounter::stop(), 2u);
+  probe.reset();
+
   Shifter s;
   s.reset();
   s.configure(1, kBlock, kBlock / 4);
