@@ -36,16 +36,6 @@ CPluginFactory::~CPluginFactory() {
   if (gPluginFactory == this) gPluginFactory = nullptr;
 }
 
-bool CPluginFactory::registerClass(const PClassInfo* info, CreateFunction create, void* context) {
-  if (!info || !create) return false;
-  PClassInfo2 info2{};
-  std::memcpy(info2.cid, info->cid, sizeof(TUID));
-  info2.cardinality = info->cardinality;
-  strncpy8(info2.category, info->category, PClassInfo::kCategorySize);
-  strncpy8(info2.name, info->name, PClassInfo::kNameSize);
-  return registerClass(&info2, create, context);
-}
-
 bool CPluginFactory::registerClass(const PClassInfo2* info, CreateFunction create, void* context) {
   if (!info || !create) return false;
   ClassEntry entry{};
@@ -59,25 +49,6 @@ bool CPluginFactory::registerClass(const PClassInfo2* info, CreateFunction creat
   utf8ToUtf16(entry.infoW.vendor, info->vendor, PClassInfoW::kVendorSize);
   utf8ToUtf16(entry.infoW.version, info->version, PClassInfoW::kVersionSize);
   utf8ToUtf16(entry.infoW.sdkVersion, info->sdkVersion, PClassInfoW::kVersionSize);
-  entry.create = create;
-  entry.context = context;
-  mClasses.push_back(entry);
-  return true;
-}
-
-bool CPluginFactory::registerClass(const PClassInfoW* info, CreateFunction create, void* context) {
-  if (!info || !create) return false;
-  ClassEntry entry{};
-  entry.infoW = *info;
-  std::memcpy(entry.info.cid, info->cid, sizeof(TUID));
-  entry.info.cardinality = info->cardinality;
-  strncpy8(entry.info.category, info->category, PClassInfo2::kCategorySize);
-  utf16ToUtf8(entry.info.name, info->name, PClassInfo2::kNameSize);
-  entry.info.classFlags = info->classFlags;
-  strncpy8(entry.info.subCategories, info->subCategories, PClassInfo2::kSubCategoriesSize);
-  utf16ToUtf8(entry.info.vendor, info->vendor, PClassInfo2::kVendorSize);
-  utf16ToUtf8(entry.info.version, info->version, PClassInfo2::kVersionSize);
-  utf16ToUtf8(entry.info.sdkVersion, info->sdkVersion, PClassInfo2::kVersionSize);
   entry.create = create;
   entry.context = context;
   mClasses.push_back(entry);

@@ -186,28 +186,25 @@ tresult SingleComponentEffect::getUnitByBus(MediaType, BusDirection, int32, int3
 
 tresult SingleComponentEffect::setUnitProgramData(int32, int32, IBStream*) { return kNotImplemented; }
 
-SingleComponentEffect::AudioBus& SingleComponentEffect::addAudioInput(const TChar* name, SpeakerArrangement arr,
-                                                                     BusType type, uint32 flags) {
+SingleComponentEffect::AudioBus SingleComponentEffect::AudioBus::make(const TChar* name, SpeakerArrangement arr,
+                                                                      BusType type, uint32 flags) noexcept {
   AudioBus bus{};
   strncpy16(bus.name, name, 128);
   bus.arrangement = arr;
   bus.busType = type;
   bus.flags = flags;
   bus.active = false;
-  mAudioInputs.push_back(bus);
-  return mAudioInputs.back();
+  return bus;
+}
+
+SingleComponentEffect::AudioBus& SingleComponentEffect::addAudioInput(const TChar* name, SpeakerArrangement arr,
+                                                                     BusType type, uint32 flags) {
+  return mAudioInputs.emplace_back(AudioBus::make(name, arr, type, flags));
 }
 
 SingleComponentEffect::AudioBus& SingleComponentEffect::addAudioOutput(const TChar* name, SpeakerArrangement arr,
                                                                       BusType type, uint32 flags) {
-  AudioBus bus{};
-  strncpy16(bus.name, name, 128);
-  bus.arrangement = arr;
-  bus.busType = type;
-  bus.flags = flags;
-  bus.active = false;
-  mAudioOutputs.push_back(bus);
-  return mAudioOutputs.back();
+  return mAudioOutputs.emplace_back(AudioBus::make(name, arr, type, flags));
 }
 
 } // namespace Vst

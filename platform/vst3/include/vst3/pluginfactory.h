@@ -23,9 +23,7 @@ public:
   CPluginFactory(const CPluginFactory&) = delete;
   CPluginFactory& operator=(const CPluginFactory&) = delete;
 
-  bool registerClass(const PClassInfo* info, CreateFunction create, void* context = nullptr);
   bool registerClass(const PClassInfo2* info, CreateFunction create, void* context = nullptr);
-  bool registerClass(const PClassInfoW* info, CreateFunction create, void* context = nullptr);
   bool isClassRegistered(const FUID& cid) const;
 
   tresult queryInterface(const TUID queried, void** obj) override;

@@ -93,6 +93,8 @@ protected:
     BusType busType;
     uint32 flags;
     bool active;
+
+    static AudioBus make(const TChar* name, SpeakerArrangement arr, BusType type, uint32 flags) noexcept;
   };
 
   // name may be null or empty.
