@@ -1,5 +1,5 @@
 -- Run by ardour7-lua: a session with one track, our plug-in inserted on it,
--- a parameter set and read back, and a second of transport through it.
+-- a parameter set and read back, and two seconds of transport through it.
 AudioEngine:set_backend ("None (Dummy)", "", "")
 local s = create_session (os.getenv ("UMBERGROVE_SESSION_DIR"), "umbergrove", 44100)
 assert (s, "no session")
@@ -11,7 +11,7 @@ print ("latency", p:signal_latency ())
 assert (ARDOUR.LuaAPI.set_processor_param (p, 2, 80), "set failed")
 print ("Fill Below", ARDOUR.LuaAPI.get_processor_param (p, 2))
 s:request_roll (ARDOUR.TransportRequestSource.TRS_UI)
-ARDOUR.LuaAPI.usleep (1000000)
+ARDOUR.LuaAPI.usleep (2000000)
 s:request_stop (false, false, ARDOUR.TransportRequestSource.TRS_UI)
 ARDOUR.LuaAPI.usleep (200000)
 print ("rolled to", s:transport_sample ())
