@@ -27,13 +27,6 @@ bool DeinitModule() { return true; }
 
 namespace
 {
-// A four-character code as a number, first character most significant.
-constexpr Steinberg::uint32 FourCC(const char (&code)[5])
-{
-  return (Steinberg::uint32(Steinberg::uint8(code[0])) << 24) | (Steinberg::uint32(Steinberg::uint8(code[1])) << 16) |
-         (Steinberg::uint32(Steinberg::uint8(code[2])) << 8) | Steinberg::uint32(Steinberg::uint8(code[3]));
-}
-
 std::mutex gModuleMutex;
 int gModuleRefs = 0;
 
@@ -82,7 +75,7 @@ UMBERGROVE_EXPORT Steinberg::IPluginFactory* GetPluginFactory()
 
   static const PFactoryInfo factoryInfo = [] {
     PFactoryInfo info{};
-    strncpy8(info.vendor, "Brackfern", PFactoryInfo::kNameSize);
+    strncpy8(info.vendor, kPlugMaker, PFactoryInfo::kNameSize);
     strncpy8(info.url, "https://www.brackfern.example", PFactoryInfo::kURLSize);
     strncpy8(info.email, "mailto:support@brackfern.example", PFactoryInfo::kEmailSize);
     info.flags = PFactoryInfo::kUnicode;
@@ -92,12 +85,12 @@ UMBERGROVE_EXPORT Steinberg::IPluginFactory* GetPluginFactory()
   auto* factory = new CPluginFactory(factoryInfo);
   gPluginFactory = factory;
 
-  const FUID classId(0xF2AEE70D, 0x00DE4F4E, FourCC("Bkfn"), FourCC("Umbg"));
+  const FUID classId(0xF2AEE70D, 0x00DE4F4E, kPlugMakerCode, kPlugCode);
   static const PClassInfo2 componentClass = [&classId] {
     TUID cid;
     classId.toTUID(cid);
-    return PClassInfo2(cid, PClassInfo::kManyInstances, Vst::kVstAudioEffectClass, "Umbergrove",
-                       kSimpleModeSupported, "Fx", nullptr, "1.0.4", "VST 3.7.2");
+    return PClassInfo2(cid, PClassInfo::kManyInstances, Vst::kVstAudioEffectClass, kPlugName,
+                       kSimpleModeSupported, "Fx", nullptr, kPlugVersionStr, "VST 3.7.2");
   }();
   factory->registerClass(&componentClass, createInstance, nullptr);
   return gPluginFactory;
