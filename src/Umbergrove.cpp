@@ -7,15 +7,13 @@
 #define UMBERGROVE_HAS_MXCSR 1
 #endif
 
-namespace
-{
+namespace {
 constexpr float kLowpassQ1 = 0.541f;
 constexpr float kLowpassQ2 = 1.306563f;
 constexpr float kHighpassQ = 0.5773f;
 
 // The preset table: values in the parameters' own units, switches as 0 or 1.
-struct FactoryPreset
-{
+struct FactoryPreset {
   const char* name;
   double subLevelDb;
   double fillBelowHz;
@@ -30,35 +28,32 @@ struct FactoryPreset
 };
 
 constexpr FactoryPreset kFactoryPresets[] = {
-  {"BrontalEDM", 0, 50, -1, 10, 1, 1, 0, 0, 1, 0},
-  {"BigKick", 0, 50, -0.5, 10, 1, 1, 0, 0, 0, 0},
-  {"LongKick", 0, 50, -0.5, 10, 1, 1, 0, 0, 0, 50},
-  {"WoofKick", 0, 45, -0.5, 10, 1, 1, 0, 1, 0, -50},
-  {"FatSnare", 2, 130, -1, 40, 1, 1, 0, 0, 0, 20},
-  {"FemaleVoxDbl", -8, 160, 0, 90, 1, 1, 0, 0, 1, -10},
-  {"MaleVoxDbl", -6, 160, 0, 45, 1, 1, 0, 0, 1, 15},
-  {"LFEfromMix", 0, 45, 0, 10, 1, 1, 1, 0, 0, 0},
-  {"ThkDistGtr", 0, 100, 0, 20, 1, 1, 0, 0, 1, -10},
-  {"ThkBassGtr", 3, 60, -1.5, 10, 1, 1, 0, 0, 0, 0},
+    {"BrontalEDM", 0, 50, -1, 10, 1, 1, 0, 0, 1, 0},
+    {"BigKick", 0, 50, -0.5, 10, 1, 1, 0, 0, 0, 0},
+    {"LongKick", 0, 50, -0.5, 10, 1, 1, 0, 0, 0, 50},
+    {"WoofKick", 0, 45, -0.5, 10, 1, 1, 0, 1, 0, -50},
+    {"FatSnare", 2, 130, -1, 40, 1, 1, 0, 0, 0, 20},
+    {"FemaleVoxDbl", -8, 160, 0, 90, 1, 1, 0, 0, 1, -10},
+    {"MaleVoxDbl", -6, 160, 0, 45, 1, 1, 0, 0, 1, 15},
+    {"LFEfromMix", 0, 45, 0, 10, 1, 1, 1, 0, 0, 0},
+    {"ThkDistGtr", 0, 100, 0, 20, 1, 1, 0, 0, 1, -10},
+    {"ThkBassGtr", 3, 60, -1.5, 10, 1, 1, 0, 0, 0, 0},
 };
 
 float DbToGain(float db) { return std::pow(10.f, db / 20.f); }
 
 // Flush-to-zero and denormals-are-zero for one block. Restores the register
 // as it found it, so a host's own settings survive the call.
-class ScopedDenormalGuard
-{
+class ScopedDenormalGuard {
 public:
-  ScopedDenormalGuard() noexcept
-  {
+  ScopedDenormalGuard() noexcept {
 #if UMBERGROVE_HAS_MXCSR
     mSaved = _mm_getcsr();
     _mm_setcsr(_mm_getcsr() | 0x8000u);
     _mm_setcsr(_mm_getcsr() | 0x0040u);
 #endif
   }
-  ~ScopedDenormalGuard()
-  {
+  ~ScopedDenormalGuard() {
 #if UMBERGROVE_HAS_MXCSR
     _mm_setcsr(mSaved);
 #endif
@@ -71,43 +66,19 @@ private:
 };
 } // namespace
 
-iplug::Config Umbergrove::MakeConfig()
-{
-  return iplug::Config{
-    kNumParams,
-    kNumPresets,
-    "1-1 2-2",
-    kPlugName,
-    kPlugName,
-    kPlugMaker,
-    kPlugVersionHex,
-    kPlugCode,
-    kPlugMakerCode,
-    0,
-    false,
-    false,
-    false,
-    false,
-    0,
-    true,
-    400,
-    450,
-    200,
-    800,
-    225,
-    900,
-    false,
+iplug::Config Umbergrove::MakeConfig() {
+  return iplug::Config {
+    kNumParams, kNumPresets, "1-1 2-2", kPlugName, kPlugName, kPlugMaker, kPlugVersionHex, kPlugCode,
+        kPlugMakerCode, 0, false, false, false, false, 0, true, 400, 450, 200, 800, 225, 900, false,
 #if defined(AAX_API)
-    "",
+        "",
 #else
-    "com.Brackfern.vst3.Umbergrove",
+        "com.Brackfern.vst3.Umbergrove",
 #endif
   };
 }
 
-Umbergrove::Umbergrove(const iplug::InstanceInfo& info)
-: iplug::Plugin(info, MakeConfig())
-{
+Umbergrove::Umbergrove(const iplug::InstanceInfo& info) : iplug::Plugin(info, MakeConfig()) {
   mBypass = false;
   mSubSolo = false;
   mHPFOn = true;
@@ -138,20 +109,69 @@ Umbergrove::Umbergrove(const iplug::InstanceInfo& info)
   using iplug::IParam;
   GetParam(kBypass)->InitEnum("Bypass", mBypass ? 1 : 0, 2, "", 0, "", "Process", "Bypassed");
   GetParam(kSubSolo)->InitEnum("SubSolo", mSubSolo ? 1 : 0, 2, "", 0, "", "FullMix", "SubSolo");
-  GetParam(kSubLevel)->InitDouble("Sub Level", mSubLevelDB.load(), -15., 10., 0.1, "db", 0, "",
-                                  IParam::ShapePowCurve(0.735), IParam::kUnitCustom, nullptr);
-  GetParam(kFillBelow)->InitDouble("Fill Below", mFillBelowHz.load(), 40., 160., 1., "Hz", 0, "",
-                                   IParam::ShapeExp(), IParam::kUnitCustom, nullptr);
-  GetParam(kOutputTrim)->InitDouble("Output Trim", mTrimDB.load(), -6., 6., 0.1, "dB", 0, "",
-                                    IParam::ShapeLinear(), IParam::kUnitCustom, nullptr);
-  GetParam(kOutputHPF)->InitDouble("Output HPF", mOutputHPFHz.load(), 10., 100., 1., "Hz", 0, "",
-                                   IParam::ShapeExp(), IParam::kUnitCustom, nullptr);
+  GetParam(kSubLevel)->InitDouble("Sub Level",
+                                  mSubLevelDB.load(),
+                                  -15.,
+                                  10.,
+                                  0.1,
+                                  "db",
+                                  0,
+                                  "",
+                                  IParam::ShapePowCurve(0.735),
+                                  IParam::kUnitCustom,
+                                  nullptr);
+  GetParam(kFillBelow)
+      ->InitDouble("Fill Below",
+                   mFillBelowHz.load(),
+                   40.,
+                   160.,
+                   1.,
+                   "Hz",
+                   0,
+                   "",
+                   IParam::ShapeExp(),
+                   IParam::kUnitCustom,
+                   nullptr);
+  GetParam(kOutputTrim)
+      ->InitDouble("Output Trim",
+                   mTrimDB.load(),
+                   -6.,
+                   6.,
+                   0.1,
+                   "dB",
+                   0,
+                   "",
+                   IParam::ShapeLinear(),
+                   IParam::kUnitCustom,
+                   nullptr);
+  GetParam(kOutputHPF)
+      ->InitDouble("Output HPF",
+                   mOutputHPFHz.load(),
+                   10.,
+                   100.,
+                   1.,
+                   "Hz",
+                   0,
+                   "",
+                   IParam::ShapeExp(),
+                   IParam::kUnitCustom,
+                   nullptr);
   GetParam(kLFE)->InitEnum("LFE", mLFEOn ? 1 : 0, 2, "", 0, "", "In", "Out");
   GetParam(kHPF)->InitEnum("HPF", mHPFOn ? 1 : 0, 2, "", 0, "", "In", "Out");
   GetParam(kSubPolarity)->InitEnum("Sub Polarity", mSubInverted ? 1 : 0, 2, "", 0, "", "Normal", "Inverted");
   GetParam(kSubStereoMode)->InitEnum("Sub Mode", mSubStereo ? 1 : 0, 2, "", 0, "", "Mono", "Stereo");
-  GetParam(kLFETiming)->InitDouble("LFE Timing", mLFETimingMs.load(), -50., 50., 0.1, "mS", 0, "",
-                                   IParam::ShapeLinear(), IParam::kUnitCustom, nullptr);
+  GetParam(kLFETiming)
+      ->InitDouble("LFE Timing",
+                   mLFETimingMs.load(),
+                   -50.,
+                   50.,
+                   0.1,
+                   "mS",
+                   0,
+                   "",
+                   IParam::ShapeLinear(),
+                   IParam::kUnitCustom,
+                   nullptr);
 
   // No editor yet: the graphics factory and layout are not installed.
 
@@ -162,24 +182,33 @@ Umbergrove::Umbergrove(const iplug::InstanceInfo& info)
   mSubLPF2 = new LowpassFilter2;
 
   MakeDefaultPreset("Default", 1);
-  for (const FactoryPreset& p : kFactoryPresets)
-  {
-    MakePresetFromNamedParams(p.name, 10,
-                              kSubLevel, p.subLevelDb,
-                              kFillBelow, p.fillBelowHz,
-                              kOutputTrim, p.outputTrimDb,
-                              kOutputHPF, p.outputHPFHz,
-                              kLFE, p.lfe,
-                              kHPF, p.hpf,
-                              kSubSolo, p.subSolo,
-                              kSubPolarity, p.subPolarity,
-                              kSubStereoMode, p.subMode,
-                              kLFETiming, p.lfeTimingMs);
+  for (const FactoryPreset& p : kFactoryPresets) {
+    MakePresetFromNamedParams(p.name,
+                              10,
+                              kSubLevel,
+                              p.subLevelDb,
+                              kFillBelow,
+                              p.fillBelowHz,
+                              kOutputTrim,
+                              p.outputTrimDb,
+                              kOutputHPF,
+                              p.outputHPFHz,
+                              kLFE,
+                              p.lfe,
+                              kHPF,
+                              p.hpf,
+                              kSubSolo,
+                              p.subSolo,
+                              kSubPolarity,
+                              p.subPolarity,
+                              kSubStereoMode,
+                              p.subMode,
+                              kLFETiming,
+                              p.lfeTimingMs);
   }
 }
 
-Umbergrove::~Umbergrove()
-{
+Umbergrove::~Umbergrove() {
   delete mDryDelay;
   delete mDryHPF;
   delete mSubHPF;
@@ -191,20 +220,17 @@ void Umbergrove::GetBusName(iplug::ERoute direction, int busIdx, int nBuses, WDL
 
 void Umbergrove::OnReset() { Calc(); }
 
-void Umbergrove::OnActivate(bool active)
-{
+void Umbergrove::OnActivate(bool active) {
   if (active)
     Calc();
 }
 
-int Umbergrove::LFEDelayLenFor(float rate)
-{
+int Umbergrove::LFEDelayLenFor(float rate) {
   const float h = rate * 0.05f;
   return static_cast<int>(static_cast<float>(static_cast<int>(h)) * 2.f + 1.f);
 }
 
-int Umbergrove::LFEDelayTargetFor(float timingMs, float rate)
-{
+int Umbergrove::LFEDelayTargetFor(float timingMs, float rate) {
   const float a = timingMs + 50.f;
   const float b = a / 1000.f;
   const float c = b * rate;
@@ -218,8 +244,7 @@ int Umbergrove::LFEDelayTargetFor(float timingMs, float rate)
   return static_cast<int>(c);
 }
 
-void Umbergrove::OnParamChange(int paramIdx)
-{
+void Umbergrove::OnParamChange(int paramIdx) {
   if (paramIdx < 0 || paramIdx >= kNumParams)
     return;
   const double v = GetParam(paramIdx)->Value();
@@ -227,72 +252,65 @@ void Umbergrove::OnParamChange(int paramIdx)
   // keeps its previous settings should one arrive.
   const bool finite = std::isfinite(v);
 
-  switch (paramIdx)
-  {
-    case kBypass:
-      mBypass.store(v != 0.0, std::memory_order_relaxed);
-      break;
-    case kSubLevel:
-      if (finite)
-      {
-        const float db = static_cast<float>(v);
-        mSubLevelDB.store(db, std::memory_order_relaxed);
-        mSubGain.store(DbToGain(db), std::memory_order_relaxed);
-      }
-      break;
-    case kFillBelow:
-      if (finite)
-      {
-        mFillBelowHz.store(static_cast<float>(v), std::memory_order_relaxed);
-        mLowpassTuneRequests.fetch_add(1, std::memory_order_release);
-      }
-      break;
-    case kOutputTrim:
-      if (finite)
-      {
-        const float db = static_cast<float>(v);
-        mTrimDB.store(db, std::memory_order_relaxed);
-        mTrimGain.store(DbToGain(db), std::memory_order_relaxed);
-      }
-      break;
-    case kOutputHPF:
-      if (finite)
-      {
-        mOutputHPFHz.store(static_cast<float>(v), std::memory_order_relaxed);
-        mHighpassTuneRequests.fetch_add(1, std::memory_order_release);
-      }
-      break;
-    case kLFE:
-      mLFEOn.store(v != 0.0, std::memory_order_relaxed);
-      break;
-    case kHPF:
-      mHPFOn.store(v != 0.0, std::memory_order_relaxed);
-      break;
-    case kSubSolo:
-      mSubSolo.store(v != 0.0, std::memory_order_relaxed);
-      break;
-    case kSubPolarity:
-      mSubInverted.store(v != 0.0, std::memory_order_relaxed);
-      break;
-    case kSubStereoMode:
-      mSubStereo.store(v != 0.0 && mStereoInput.load(std::memory_order_relaxed), std::memory_order_relaxed);
-      break;
-    case kLFETiming:
-      if (finite)
-      {
-        const float ms = static_cast<float>(v);
-        mLFETimingMs.store(ms, std::memory_order_relaxed);
-        mLFEDelayTarget.store(LFEDelayTargetFor(ms, mSampleRateF.load(std::memory_order_relaxed)),
-                              std::memory_order_relaxed);
-      }
-      break;
-    default:
-      break;
+  switch (paramIdx) {
+  case kBypass:
+    mBypass.store(v != 0.0, std::memory_order_relaxed);
+    break;
+  case kSubLevel:
+    if (finite) {
+      const float db = static_cast<float>(v);
+      mSubLevelDB.store(db, std::memory_order_relaxed);
+      mSubGain.store(DbToGain(db), std::memory_order_relaxed);
+    }
+    break;
+  case kFillBelow:
+    if (finite) {
+      mFillBelowHz.store(static_cast<float>(v), std::memory_order_relaxed);
+      mLowpassTuneRequests.fetch_add(1, std::memory_order_release);
+    }
+    break;
+  case kOutputTrim:
+    if (finite) {
+      const float db = static_cast<float>(v);
+      mTrimDB.store(db, std::memory_order_relaxed);
+      mTrimGain.store(DbToGain(db), std::memory_order_relaxed);
+    }
+    break;
+  case kOutputHPF:
+    if (finite) {
+      mOutputHPFHz.store(static_cast<float>(v), std::memory_order_relaxed);
+      mHighpassTuneRequests.fetch_add(1, std::memory_order_release);
+    }
+    break;
+  case kLFE:
+    mLFEOn.store(v != 0.0, std::memory_order_relaxed);
+    break;
+  case kHPF:
+    mHPFOn.store(v != 0.0, std::memory_order_relaxed);
+    break;
+  case kSubSolo:
+    mSubSolo.store(v != 0.0, std::memory_order_relaxed);
+    break;
+  case kSubPolarity:
+    mSubInverted.store(v != 0.0, std::memory_order_relaxed);
+    break;
+  case kSubStereoMode:
+    mSubStereo.store(v != 0.0 && mStereoInput.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    break;
+  case kLFETiming:
+    if (finite) {
+      const float ms = static_cast<float>(v);
+      mLFETimingMs.store(ms, std::memory_order_relaxed);
+      mLFEDelayTarget.store(LFEDelayTargetFor(ms, mSampleRateF.load(std::memory_order_relaxed)),
+                            std::memory_order_relaxed);
+    }
+    break;
+  default:
+    break;
   }
 }
 
-void Umbergrove::OnParamChangeUI(int paramIdx, iplug::EParamSource source)
-{
+void Umbergrove::OnParamChangeUI(int paramIdx, iplug::EParamSource source) {
   // The pitch shifter follows Sub Mode: the audio thread sets it up again
   // at the start of its next block, never inside one.
   if (paramIdx == kSubStereoMode)
@@ -302,32 +320,28 @@ void Umbergrove::OnParamChangeUI(int paramIdx, iplug::EParamSource source)
 
 void Umbergrove::OnIdle() {}
 
-void Umbergrove::SetUpStretch()
-{
+void Umbergrove::SetUpStretch() {
   const float rate = mSampleRateF.load(std::memory_order_relaxed);
   mStretch.reset();
   mStretch.configure(mStretchChannels, mStretchBlock, mStretchBlock / 4);
   mStretch.setTransposeFactor(0.5f, 2000.f / rate);
 }
 
-void Umbergrove::TuneLowpasses()
-{
+void Umbergrove::TuneLowpasses() {
   const float rate = mSampleRateF.load(std::memory_order_relaxed);
   const float hz = mFillBelowHz.load(std::memory_order_relaxed);
   mSubLPF1->SetFilter(rate, kLowpassQ1, hz);
   mSubLPF2->SetFilter(rate, kLowpassQ2, hz);
 }
 
-void Umbergrove::TuneHighpasses()
-{
+void Umbergrove::TuneHighpasses() {
   const float rate = mSampleRateF.load(std::memory_order_relaxed);
   const float hz = mOutputHPFHz.load(std::memory_order_relaxed);
   mSubHPF->SetFilter(rate, kHighpassQ, hz);
   mDryHPF->SetFilter(rate, kHighpassQ, hz);
 }
 
-void Umbergrove::Calc()
-{
+void Umbergrove::Calc() {
   double hostRate = GetSampleRate();
   // Hosts always give a positive rate; anything else keeps the provisional one.
   if (!(hostRate > 0.0) || !std::isfinite(hostRate))
@@ -341,13 +355,13 @@ void Umbergrove::Calc()
 
   mStretchBlock = rate > 96000.f ? 12288 : rate > 48000.f ? 6144 : 3072;
   mStretchSetUpSeen = mStretchSetUpRequests.load(std::memory_order_acquire);
-  mStretchChannels = (mSubStereo.load(std::memory_order_relaxed) && mStereoInput.load(std::memory_order_relaxed)) ? 2 : 1;
+  mStretchChannels =
+      (mSubStereo.load(std::memory_order_relaxed) && mStereoInput.load(std::memory_order_relaxed)) ? 2 : 1;
   SetUpStretch();
 
   mStretchIn.resize(2);
   mStretchOut.resize(2);
-  for (int c = 0; c < 2; ++c)
-  {
+  for (int c = 0; c < 2; ++c) {
     mStretchIn[static_cast<size_t>(c)].assign(static_cast<size_t>(mStretchBlock), 0.f);
     mStretchOut[static_cast<size_t>(c)].assign(static_cast<size_t>(mStretchBlock), 0.f);
   }
@@ -379,17 +393,14 @@ void Umbergrove::Calc()
   TuneHighpasses();
 }
 
-void Umbergrove::ApplyPendingChanges() noexcept
-{
+void Umbergrove::ApplyPendingChanges() noexcept {
   const uint32_t lowpass = mLowpassTuneRequests.load(std::memory_order_acquire);
-  if (lowpass != mLowpassTuneSeen)
-  {
+  if (lowpass != mLowpassTuneSeen) {
     mLowpassTuneSeen = lowpass;
     TuneLowpasses();
   }
   const uint32_t highpass = mHighpassTuneRequests.load(std::memory_order_acquire);
-  if (highpass != mHighpassTuneSeen)
-  {
+  if (highpass != mHighpassTuneSeen) {
     mHighpassTuneSeen = highpass;
     TuneHighpasses();
   }
@@ -399,18 +410,16 @@ void Umbergrove::ApplyPendingChanges() noexcept
   // and connection changes that reach the engine with the audio. Only the
   // channel count changes, which the shifter handles without allocating.
   const int wanted =
-    (mSubStereo.load(std::memory_order_relaxed) && mStereoInput.load(std::memory_order_relaxed)) ? 2 : 1;
+      (mSubStereo.load(std::memory_order_relaxed) && mStereoInput.load(std::memory_order_relaxed)) ? 2 : 1;
   const uint32_t setUps = mStretchSetUpRequests.load(std::memory_order_acquire);
-  if (setUps != mStretchSetUpSeen || wanted != mStretchChannels)
-  {
+  if (setUps != mStretchSetUpSeen || wanted != mStretchChannels) {
     mStretchSetUpSeen = setUps;
     mStretchChannels = wanted;
     SetUpStretch();
   }
 }
 
-void Umbergrove::ProcessBlock(double** inputs, double** outputs, int nFrames) noexcept
-{
+void Umbergrove::ProcessBlock(double** inputs, double** outputs, int nFrames) noexcept {
   ScopedDenormalGuard denormalGuard;
 
   mInPtrL = inputs[0];
@@ -421,15 +430,13 @@ void Umbergrove::ProcessBlock(double** inputs, double** outputs, int nFrames) no
   mStereoInput.store(stereoInput, std::memory_order_relaxed);
   mLastBlockFrames.store(nFrames, std::memory_order_relaxed);
 
-  if (nFrames < 1)
-  {
+  if (nFrames < 1) {
     mSpectrumFresh.store(!mBypass.load(std::memory_order_relaxed), std::memory_order_release);
     return;
   }
 
   // Never prepared (no Calc yet): nothing is sized, so the block is silence.
-  if (mLFEDelayLen < 1)
-  {
+  if (mLFEDelayLen < 1) {
     std::fill(outputs[0], outputs[0] + nFrames, 0.0);
     std::fill(outputs[1], outputs[1] + nFrames, 0.0);
     return;
@@ -451,8 +458,7 @@ void Umbergrove::ProcessBlock(double** inputs, double** outputs, int nFrames) no
   int spectrumPos = mSpectrumWritePos.load(std::memory_order_relaxed);
   int delay = current;
 
-  for (int i = 1; i <= nFrames; ++i)
-  {
+  for (int i = 1; i <= nFrames; ++i) {
     const float inL = static_cast<float>(*mInPtrL);
     const float inR = static_cast<float>(*mInPtrR);
     mInL = inL;
@@ -461,33 +467,26 @@ void Umbergrove::ProcessBlock(double** inputs, double** outputs, int nFrames) no
     float dryL, dryR;
     mDryDelay->Process2(inL, inR, dryL, dryR);
 
-    if (mStretchPos >= mStretchBlock)
-    {
+    if (mStretchPos >= mStretchBlock) {
       mStretchPos = 0;
       mStretch.process(mStretchIn, mStretchBlock, mStretchOut, mStretchBlock);
     }
 
     const int p = mStretchPos;
     float subL, subR;
-    if (stereoInput)
-    {
-      if (mSubStereo.load(std::memory_order_relaxed))
-      {
+    if (stereoInput) {
+      if (mSubStereo.load(std::memory_order_relaxed)) {
         stretchInL[p] = inL;
         stretchInR[p] = inR;
         subL = stretchOutL[p];
         subR = stretchOutR[p];
-      }
-      else
-      {
+      } else {
         const float m = (inL + inR) * 0.5f;
         stretchInL[p] = m;
         stretchInR[p] = m;
         subL = subR = stretchOutL[p];
       }
-    }
-    else
-    {
+    } else {
       stretchInL[p] = inL;
       subL = subR = stretchOutL[p];
     }
@@ -496,8 +495,7 @@ void Umbergrove::ProcessBlock(double** inputs, double** outputs, int nFrames) no
     mSubLPF1->Process2(subL, subR, subL, subR);
     mSubLPF2->Process2(subL, subR, subL, subR);
 
-    if (!mSubInverted.load(std::memory_order_relaxed))
-    {
+    if (!mSubInverted.load(std::memory_order_relaxed)) {
       subL = -subL;
       subR = -subR;
     }
@@ -522,28 +520,24 @@ void Umbergrove::ProcessBlock(double** inputs, double** outputs, int nFrames) no
     mDryHPF->Process2(dryL, dryR, hdL, hdR);
     mSubHPF->Process2(subL, subR, hsL, hsR);
 
-    if (mHPFOn.load(std::memory_order_relaxed))
-    {
+    if (mHPFOn.load(std::memory_order_relaxed)) {
       mOutL = hdL;
       mOutR = hdR;
       subL = hsL;
       subR = hsR;
     }
-    if (mLFEOn.load(std::memory_order_relaxed))
-    {
+    if (mLFEOn.load(std::memory_order_relaxed)) {
       mOutL = mOutL + subL;
       mOutR = mOutR + subR;
     }
-    if (mSubSolo.load(std::memory_order_relaxed))
-    {
+    if (mSubSolo.load(std::memory_order_relaxed)) {
       mOutL = subL;
       mOutR = subR;
     }
     const float trimGain = mTrimGain.load(std::memory_order_relaxed);
     mOutL = trimGain * mOutL;
     mOutR = trimGain * mOutR;
-    if (mBypass.load(std::memory_order_relaxed))
-    {
+    if (mBypass.load(std::memory_order_relaxed)) {
       mOutL = dryL;
       mOutR = dryR;
     }

@@ -23,8 +23,7 @@
 #include "dsp.h"
 #include "signalsmith-stretch.h"
 
-enum EParams
-{
+enum EParams {
   kBypass = 0,
   kSubLevel,
   kFillBelow,
@@ -43,10 +42,9 @@ constexpr int kNumPresets = 11;
 
 // The plug-in's identity: one set of values for its configuration and for the
 // module's factory.
-constexpr uint32_t FourCC(const char (&code)[5])
-{
-  return (uint32_t(uint8_t(code[0])) << 24) | (uint32_t(uint8_t(code[1])) << 16) | (uint32_t(uint8_t(code[2])) << 8) |
-         uint32_t(uint8_t(code[3]));
+constexpr uint32_t FourCC(const char (&code)[5]) {
+  return (uint32_t(uint8_t(code[0])) << 24) | (uint32_t(uint8_t(code[1])) << 16) |
+         (uint32_t(uint8_t(code[2])) << 8) | uint32_t(uint8_t(code[3]));
 }
 constexpr const char* kPlugName = "Umbergrove";
 constexpr const char* kPlugMaker = "Brackfern";
@@ -55,8 +53,7 @@ constexpr const char* kPlugVersionStr = "1.0.4";
 constexpr uint32_t kPlugCode = FourCC("Umbg");
 constexpr uint32_t kPlugMakerCode = FourCC("Bkfn");
 
-class Umbergrove final : public iplug::Plugin
-{
+class Umbergrove final : public iplug::Plugin {
 public:
   explicit Umbergrove(const iplug::InstanceInfo& info);
   ~Umbergrove() override;

@@ -10,11 +10,9 @@
 
 #define UMBERGROVE_EXPORT extern "C" __attribute__((visibility("default")))
 
-namespace iplug
-{
+namespace iplug {
 // Constructions never interleave: one recursive lock for the whole module.
-Umbergrove* MakePlug(const InstanceInfo& info)
-{
+Umbergrove* MakePlug(const InstanceInfo& info) {
   static WDL_Mutex sMutex;
   WDL_MutexLock lock(&sMutex);
   return new Umbergrove(info);
@@ -25,32 +23,27 @@ bool InitModule() { return true; }
 
 bool DeinitModule() { return true; }
 
-namespace
-{
+namespace {
 std::mutex gModuleMutex;
 int gModuleRefs = 0;
 
-Steinberg::FUnknown* createInstance(void*)
-{
+Steinberg::FUnknown* createInstance(void*) {
   return static_cast<Steinberg::Vst::IAudioProcessor*>(iplug::MakePlug(iplug::InstanceInfo()));
 }
 } // namespace
 
 // Hosts may enter the module more than once; only the first entry and the
 // last exit run the module hooks.
-UMBERGROVE_EXPORT bool ModuleEntry(void*)
-{
+UMBERGROVE_EXPORT bool ModuleEntry(void*) {
   std::lock_guard<std::mutex> lock(gModuleMutex);
-  if (++gModuleRefs == 1 && !InitModule())
-  {
+  if (++gModuleRefs == 1 && !InitModule()) {
     gModuleRefs = 0;
     return false;
   }
   return true;
 }
 
-UMBERGROVE_EXPORT bool ModuleExit()
-{
+UMBERGROVE_EXPORT bool ModuleExit() {
   std::lock_guard<std::mutex> lock(gModuleMutex);
   // An exit without an entry is a host's fault: nothing to undo.
   if (gModuleRefs == 0)
@@ -60,15 +53,13 @@ UMBERGROVE_EXPORT bool ModuleExit()
   return true;
 }
 
-UMBERGROVE_EXPORT Steinberg::IPluginFactory* GetPluginFactory()
-{
+UMBERGROVE_EXPORT Steinberg::IPluginFactory* GetPluginFactory() {
   using namespace Steinberg;
   // Concurrent first calls must not build two factories.
   static std::mutex sFactoryMutex;
   std::lock_guard<std::mutex> lock(sFactoryMutex);
 
-  if (gPluginFactory)
-  {
+  if (gPluginFactory) {
     gPluginFactory->addRef();
     return gPluginFactory;
   }
@@ -89,8 +80,15 @@ UMBERGROVE_EXPORT Steinberg::IPluginFactory* GetPluginFactory()
   static const PClassInfo2 componentClass = [&classId] {
     TUID cid;
     classId.toTUID(cid);
-    return PClassInfo2(cid, PClassInfo::kManyInstances, Vst::kVstAudioEffectClass, kPlugName,
-                       kSimpleModeSupported, "Fx", nullptr, kPlugVersionStr, "VST 3.7.2");
+    return PClassInfo2(cid,
+                       PClassInfo::kManyInstances,
+                       Vst::kVstAudioEffectClass,
+                       kPlugName,
+                       kSimpleModeSupported,
+                       "Fx",
+                       nullptr,
+                       kPlugVersionStr,
+                       "VST 3.7.2");
   }();
   factory->registerClass(&componentClass, createInstance, nullptr);
   return gPluginFactory;

@@ -12,16 +12,14 @@
 
 // Despite the name there are no taps: each channel is a plain circular buffer,
 // read before it is written, so the output is the input mDelayLength steps ago.
-class FIRDelayComp2
-{
+class FIRDelayComp2 {
 public:
   // n >= 1: resizes both lines to n samples, zeroes them, position 0.
   void SetUpDelay(int n);
   // Zeroes the lines in use and rewinds; the length is kept.
   void ClearAudioBuffers();
 
-  void Process2(float inL, float inR, float& outL, float& outR) noexcept
-  {
+  void Process2(float inL, float inR, float& outL, float& outR) noexcept {
     outL = mDelayBufL[static_cast<std::size_t>(mDelayPos)];
     outR = mDelayBufR[static_cast<std::size_t>(mDelayPos)];
     mDelayBufL[static_cast<std::size_t>(mDelayPos)] = inL;
@@ -30,8 +28,7 @@ public:
       mDelayPos = 0;
   }
 
-  void Process1(float in, float& out) noexcept
-  {
+  void Process1(float in, float& out) noexcept {
     out = mDelayBufL[static_cast<std::size_t>(mDelayPos)];
     mDelayBufL[static_cast<std::size_t>(mDelayPos)] = in;
     if (++mDelayPos >= mDelayLength)
@@ -44,36 +41,28 @@ public:
   int mDelayPos = 0;
 };
 
-enum class BiquadKind
-{
-  kHighpass,
-  kLowpass
-};
+enum class BiquadKind { kHighpass, kLowpass };
 
 // A second-order filter with separate left and right state. The terms of a
 // step are combined strictly in the written order and each product is rounded
 // on its own (the build turns off contraction into fused multiply-adds), so
 // every build gives the same samples. a0, w0, alpha and cosw0 record the last
 // tuning; the steps use a1, a2, b0, b1, b2.
-template <BiquadKind Kind>
-class BiquadFilter2
-{
+template <BiquadKind Kind> class BiquadFilter2 {
 public:
   // Sample rate (Hz), Q, cut-off (Hz). Only the coefficients change: the
   // history is kept, so a running filter continues without a click.
   void SetFilter(float sampleRate, float q, float frequency) noexcept;
 
   // SetFilter, then all history and output members zeroed.
-  void ResetFilter(float sampleRate, float q, float frequency) noexcept
-  {
+  void ResetFilter(float sampleRate, float q, float frequency) noexcept {
     SetFilter(sampleRate, q, frequency);
     x1L = y1L = x2L = y2L = 0.f;
     x1R = y1R = x2R = y2R = 0.f;
     outL = outR = 0.f;
   }
 
-  void Process2(float inL, float inR, float& oL, float& oR) noexcept
-  {
+  void Process2(float inL, float inR, float& oL, float& oR) noexcept {
     const float yL = ((((b0 * inL + b1 * x1L) + b2 * x2L) - a1 * y1L) - a2 * y2L);
     x2L = x1L;
     x1L = inL;
@@ -90,8 +79,7 @@ public:
     oR = yR;
   }
 
-  void Process(float in, float& out) noexcept
-  {
+  void Process(float in, float& out) noexcept {
     const float y = ((((b0 * in + b1 * x1L) + b2 * x2L) - a1 * y1L) - a2 * y2L);
     x2L = x1L;
     x1L = in;

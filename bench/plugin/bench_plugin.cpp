@@ -11,36 +11,30 @@
 
 #include "Umbergrove.h"
 
-namespace
-{
+namespace {
 constexpr double kRate = 44100.0;
 constexpr int kHostBlock = 512;
 // Fourteen shifter blocks: the shifter runs a whole number of times.
 constexpr int kFrames = 3072 * 14;
 constexpr double kSecondsPerRun = kFrames / kRate;
 
-struct Input
-{
+struct Input {
   std::vector<double> l, r;
-  Input() : l(kFrames), r(kFrames)
-  {
+  Input() : l(kFrames), r(kFrames) {
     std::mt19937 rng(1234);
     std::uniform_real_distribution<double> dist(-0.5, 0.5);
-    for (int i = 0; i < kFrames; ++i)
-    {
+    for (int i = 0; i < kFrames; ++i) {
       l[static_cast<size_t>(i)] = dist(rng);
       r[static_cast<size_t>(i)] = dist(rng);
     }
   }
 };
 
-std::unique_ptr<Umbergrove> MakePlugin(bool stereoSub)
-{
+std::unique_ptr<Umbergrove> MakePlugin(bool stereoSub) {
   auto plug = std::make_unique<Umbergrove>(iplug::InstanceInfo{});
   plug->Initialize();
   plug->Prepare(kRate, kHostBlock, 2, 2);
-  if (stereoSub)
-  {
+  if (stereoSub) {
     plug->GetParam(kSubStereoMode)->Set(1);
     plug->OnParamChange(kSubStereoMode, iplug::kHost, 0);
     plug->OnParamChangeUI(kSubStereoMode, iplug::kUI);
@@ -48,10 +42,8 @@ std::unique_ptr<Umbergrove> MakePlugin(bool stereoSub)
   return plug;
 }
 
-void RunPlugin(Umbergrove& plug, const Input& in, std::vector<double>& outL, std::vector<double>& outR)
-{
-  for (int pos = 0; pos < kFrames; pos += kHostBlock)
-  {
+void RunPlugin(Umbergrove& plug, const Input& in, std::vector<double>& outL, std::vector<double>& outR) {
+  for (int pos = 0; pos < kFrames; pos += kHostBlock) {
     const int n = std::min(kHostBlock, kFrames - pos);
     double* ins[] = {const_cast<double*>(in.l.data()) + pos, const_cast<double*>(in.r.data()) + pos};
     double* outs[] = {outL.data() + pos, outR.data() + pos};
@@ -59,14 +51,12 @@ void RunPlugin(Umbergrove& plug, const Input& in, std::vector<double>& outL, std
   }
 }
 
-void BM_ProcessBlock(benchmark::State& state)
-{
+void BM_ProcessBlock(benchmark::State& state) {
   const bool stereoSub = state.range(0) != 0;
   auto plug = MakePlugin(stereoSub);
   Input in;
   std::vector<double> outL(kFrames), outR(kFrames);
-  for (auto _ : state)
-  {
+  for (auto _ : state) {
     RunPlugin(*plug, in, outL, outR);
     benchmark::DoNotOptimize(outL.data());
     benchmark::ClobberMemory();
@@ -78,8 +68,7 @@ void BM_ProcessBlock(benchmark::State& state)
 BENCHMARK(BM_ProcessBlock)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Both costs in the same run, so the share holds on a noisy machine.
-void BM_ShifterShare(benchmark::State& state)
-{
+void BM_ShifterShare(benchmark::State& state) {
   const int channels = state.range(0) != 0 ? 2 : 1;
   auto plug = MakePlugin(channels == 2);
   Input in;
@@ -90,18 +79,17 @@ void BM_ShifterShare(benchmark::State& state)
   shifter.setTransposeFactor(0.5f, 2000.f / static_cast<float>(kRate));
   std::vector<std::vector<float>> blockIn(2, std::vector<float>(3072)), blockOut(2, std::vector<float>(3072));
   for (int i = 0; i < 3072; ++i)
-    blockIn[0][static_cast<size_t>(i)] = blockIn[1][static_cast<size_t>(i)] = static_cast<float>(in.l[static_cast<size_t>(i)]);
+    blockIn[0][static_cast<size_t>(i)] = blockIn[1][static_cast<size_t>(i)] =
+        static_cast<float>(in.l[static_cast<size_t>(i)]);
 
   double pluginSeconds = 0, shifterSeconds = 0;
   using Clock = std::chrono::steady_clock;
-  for (auto _ : state)
-  {
+  for (auto _ : state) {
     const auto t0 = Clock::now();
     RunPlugin(*plug, in, outL, outR);
     benchmark::DoNotOptimize(outL.data());
     const auto t1 = Clock::now();
-    for (int k = 0; k < kFrames / 3072; ++k)
-    {
+    for (int k = 0; k < kFrames / 3072; ++k) {
       shifter.process(blockIn, 3072, blockOut, 3072);
       benchmark::DoNotOptimize(blockOut[0].data());
     }

@@ -38,7 +38,8 @@ void BM_Stretch(benchmark::State& state) {
   const int channels = static_cast<int>(state.range(0));
   const int blocks = 64;
   std::vector<std::vector<float>> in, out(2, std::vector<float>(kBlock));
-  for (int c = 0; c < 2; ++c) in.push_back(material(blocks * kBlock, 1234u + uint32_t(c)));
+  for (int c = 0; c < 2; ++c)
+    in.push_back(material(blocks * kBlock, 1234u + uint32_t(c)));
 
   signalsmith::stretch::SignalsmithStretch<float> shifter;
   shifter.reset();
@@ -85,15 +86,26 @@ void BM_FFT(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   audiofft::AudioFFT fft;
   fft.init(size_t(n));
-  std::vector<float> x = material(n, 99u), re(size_t(n) / 2 + 1), im(size_t(n) / 2 + 1), y(static_cast<size_t>(n));
+  std::vector<float> x = material(n, 99u), re(size_t(n) / 2 + 1), im(size_t(n) / 2 + 1),
+                     y(static_cast<size_t>(n));
   for (auto _ : state) {
     fft.fft(x.data(), re.data(), im.data());
     fft.ifft(y.data(), re.data(), im.data());
     benchmark::DoNotOptimize(y.data());
   }
-  state.counters["ns_per_point"] =
-      benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_point"] = benchmark::Counter(
+      double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_FFT)->Arg(512)->Arg(1024)->Arg(2048)->Arg(3072)->Arg(4096)->Arg(6144)->Arg(8192)->Arg(12288)->Arg(16384)->Arg(32768);
+BENCHMARK(BM_FFT)
+    ->Arg(512)
+    ->Arg(1024)
+    ->Arg(2048)
+    ->Arg(3072)
+    ->Arg(4096)
+    ->Arg(6144)
+    ->Arg(8192)
+    ->Arg(12288)
+    ->Arg(16384)
+    ->Arg(32768);
 
-}  // namespace
+} // namespace

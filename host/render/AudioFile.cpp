@@ -137,8 +137,8 @@ AudioFile readAudioFile(const std::string& path) {
     throw Error("cannot read input '" + path + "': " + sf_strerror(nullptr));
 
   const int major = majorOf(info.format);
-  if (major != SF_FORMAT_WAV && major != SF_FORMAT_WAVEX && major != SF_FORMAT_RF64 && major != SF_FORMAT_AIFF &&
-      major != SF_FORMAT_FLAC)
+  if (major != SF_FORMAT_WAV && major != SF_FORMAT_WAVEX && major != SF_FORMAT_RF64 &&
+      major != SF_FORMAT_AIFF && major != SF_FORMAT_FLAC)
     throw Error("unsupported input format of '" + path + "' (" + describeFormat(info.format) +
                 "; WAV, AIFF or FLAC expected)");
   if (info.channels != 1 && info.channels != 2)
@@ -170,7 +170,8 @@ AudioFile readAudioFile(const std::string& path) {
     for (sf_count_t f = 0; f < got; ++f)
       for (int c = 0; c < numChannels; ++c) {
         const size_t at = static_cast<size_t>(f * numChannels + c);
-        result.audio.channels[c].push_back(asFloat ? floatChunk[at] : static_cast<float>(intChunk[at]) * kIntScale);
+        result.audio.channels[c].push_back(asFloat ? floatChunk[at]
+                                                   : static_cast<float>(intChunk[at]) * kIntScale);
       }
   }
   if (sf_error(file.get()) != SF_ERR_NO_ERROR)
@@ -274,7 +275,8 @@ void writeAudioFileAtomic(const std::string& path, const Audio& audio, int forma
 }
 
 bool sameFile(const std::string& a, const std::string& b) {
-  struct stat sa {}, sb {};
+  struct stat sa {
+  }, sb{};
   if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0)
     return false;
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
@@ -297,7 +299,8 @@ std::string describeFormat(int format) {
   default: {
     SF_FORMAT_INFO info{};
     info.format = majorOf(format);
-    major = sf_command(nullptr, SFC_GET_FORMAT_INFO, &info, sizeof(info)) == 0 && info.name ? info.name : "unknown";
+    major = sf_command(nullptr, SFC_GET_FORMAT_INFO, &info, sizeof(info)) == 0 && info.name ? info.name
+                                                                                            : "unknown";
   }
   }
   const int subtype = subtypeOf(format);

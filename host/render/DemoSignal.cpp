@@ -35,8 +35,8 @@ void addKick(std::vector<float>& left, std::vector<float>& right, size_t start, 
 }
 
 // A bass note: six harmonics falling as 1/k, gated at 90 % of the note.
-void addBassNote(std::vector<float>& left, std::vector<float>& right, size_t start, size_t length, double freq,
-                 double rate) {
+void addBassNote(std::vector<float>& left, std::vector<float>& right, size_t start, size_t length,
+                 double freq, double rate) {
   const size_t gate = length * 9 / 10;
   const size_t release = static_cast<size_t>(0.02 * rate);
   for (size_t i = 0; i < gate + release && start + i < left.size(); ++i) {

@@ -63,7 +63,8 @@ double addedSubBandRmsDb(const Audio& output, const Audio& dry, int64_t dryDelay
     // a mono dry input fed both output channels
     const auto& dryChannel = dry.channels[std::min(c, dry.numChannels() - 1)];
     const auto& out = output.channels[c];
-    Lowpass stage1(output.sampleRate, kSubBandHz, 0.5411961), stage2(output.sampleRate, kSubBandHz, 1.3065630);
+    Lowpass stage1(output.sampleRate, kSubBandHz, 0.5411961),
+        stage2(output.sampleRate, kSubBandHz, 1.3065630);
     for (size_t i = 0; i < out.size(); ++i) {
       const int64_t d = static_cast<int64_t>(i) - dryDelay;
       const double dryValue =

@@ -34,7 +34,8 @@ std::string trim(const std::string& s) {
 }
 
 bool isWholeNumber(const std::string& s) {
-  return !s.empty() && s.size() < 10 && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
+  return !s.empty() && s.size() < 10 &&
+         std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
 }
 
 // A number, optionally followed by the parameter's unit ("80", "80 Hz", "-1.5dB").
@@ -51,8 +52,8 @@ std::optional<double> parseNumber(const std::string& text, const std::string& un
 }
 
 std::string withUnits(const std::string& text, const std::string& units) {
-  if (units.empty() || text.empty() || (text.size() >= units.size() &&
-                                        equalsIgnoreCase(text.substr(text.size() - units.size()), units)))
+  if (units.empty() || text.empty() ||
+      (text.size() >= units.size() && equalsIgnoreCase(text.substr(text.size() - units.size()), units)))
     return text;
   return text + " " + units;
 }
@@ -120,7 +121,8 @@ ParamChange Session::resolveSet(const ParamAction& action) const {
   auto rank = [](const vst3host::Parameter& p) { return p.isBypass() || p.isProgramChange() ? 1 : 0; };
   for (bool exact : {true, false}) {
     for (const auto& p : params)
-      if ((exact ? p.title == action.name : equalsIgnoreCase(p.title, action.name)) && (!found || rank(p) < rank(*found)))
+      if ((exact ? p.title == action.name : equalsIgnoreCase(p.title, action.name)) &&
+          (!found || rank(p) < rank(*found)))
         found = p;
     if (found)
       break;
@@ -147,8 +149,8 @@ ParamChange Session::resolveSet(const ParamAction& action) const {
     std::string expected;
     for (size_t k = 0; k < items.size() && k < 12; ++k)
       expected += (k ? ", " : "") + items[k];
-    throw Error("malformed value '" + action.value + "' for '" + p.title + "' (expected " + expected + " or 0.." +
-                std::to_string(p.stepCount) + ")");
+    throw Error("malformed value '" + action.value + "' for '" + p.title + "' (expected " + expected +
+                " or 0.." + std::to_string(p.stepCount) + ")");
   }
 
   const auto plain = parseNumber(action.value, p.units);
@@ -170,7 +172,9 @@ std::vector<ParamChange> Session::resolve(const std::vector<ParamAction>& action
   for (const auto& action : actions) {
     const ParamChange change =
         action.kind == ParamAction::Kind::Preset ? resolvePreset(action.name) : resolveSet(action);
-    changes.erase(std::remove_if(changes.begin(), changes.end(), [&](const ParamChange& c) { return c.id == change.id; }),
+    changes.erase(std::remove_if(changes.begin(),
+                                 changes.end(),
+                                 [&](const ParamChange& c) { return c.id == change.id; }),
                   changes.end());
     changes.push_back(change);
   }
@@ -194,7 +198,8 @@ std::vector<ParamChange> Session::applyToController(const std::vector<ParamChang
     if (params[i].isProgramChange())
       continue;
     const double now = controller->getParamNormalized(params[i].id);
-    const bool named = std::any_of(changes.begin(), changes.end(), [&](const ParamChange& c) { return c.id == params[i].id; });
+    const bool named = std::any_of(
+        changes.begin(), changes.end(), [&](const ParamChange& c) { return c.id == params[i].id; });
     if (named || now != before[i])
       forProcessor.push_back({params[i].id, now});
   }
@@ -217,8 +222,11 @@ std::string Session::parameterList() const {
   for (const auto& p : mPlugin->parameters()) {
     if (p.flags & ParameterInfo::kIsHidden)
       continue;
-    Row row{p.title, p.units, withUnits(mPlugin->valueText(p.id, mPlugin->normalizedValue(p.id)), p.units),
-            withUnits(mPlugin->valueText(p.id, p.defaultNormalized), p.units), {}};
+    Row row{p.title,
+            p.units,
+            withUnits(mPlugin->valueText(p.id, mPlugin->normalizedValue(p.id)), p.units),
+            withUnits(mPlugin->valueText(p.id, p.defaultNormalized), p.units),
+            {}};
     if (p.stepCount > 0 && p.stepCount <= 100) {
       for (int32 k = 0; k <= p.stepCount; ++k)
         row.range += (k ? " | " : "") + mPlugin->valueText(p.id, static_cast<double>(k) / p.stepCount);
@@ -242,7 +250,8 @@ std::string Session::parameterList() const {
   auto pad = [](const std::string& s, size_t width) { return s + std::string(width - s.size() + 2, ' '); };
   std::string text;
   for (const auto& r : rows)
-    text += pad(r.name, w[0]) + pad(r.units, w[1]) + pad(r.current, w[2]) + pad(r.deflt, w[3]) + r.range + "\n";
+    text +=
+        pad(r.name, w[0]) + pad(r.units, w[1]) + pad(r.current, w[2]) + pad(r.deflt, w[3]) + r.range + "\n";
   return text;
 }
 
@@ -266,9 +275,11 @@ RenderResult Session::render(const Audio& input, const std::vector<ParamChange>&
   const int64_t skip = delayCompensation ? result.latencySamples : 0;
   const int64_t total = inputFrames + skip;
   result.output.sampleRate = input.sampleRate;
-  result.output.channels.assign(static_cast<size_t>(channels), std::vector<float>(static_cast<size_t>(inputFrames)));
+  result.output.channels.assign(static_cast<size_t>(channels),
+                                std::vector<float>(static_cast<size_t>(inputFrames)));
 
-  std::vector<std::vector<float>> in(channels, std::vector<float>(blockSize)), out(channels, std::vector<float>(blockSize));
+  std::vector<std::vector<float>> in(channels, std::vector<float>(blockSize)),
+      out(channels, std::vector<float>(blockSize));
   std::vector<const float*> inPtrs(channels);
   std::vector<float*> outPtrs(channels);
   for (int c = 0; c < channels; ++c) {
@@ -343,7 +354,8 @@ int run(const Options& options, std::ostream& out) {
 
   Session session(bundle);
   const std::vector<ParamChange> changes = session.applyToController(session.resolve(options.actions));
-  const RenderResult result = session.render(source.audio, changes, options.blockSize, options.delayCompensation);
+  const RenderResult result =
+      session.render(source.audio, changes, options.blockSize, options.delayCompensation);
 
   if (options.input && sameFile(*options.input, outputPath))
     throw Error("refusing to overwrite the input file '" + *options.input + "'");
@@ -358,11 +370,14 @@ int run(const Options& options, std::ostream& out) {
   std::snprintf(seconds, sizeof(seconds), "%.2f", static_cast<double>(result.output.numFrames()) / rate);
 
   out << "wrote " << outputPath << "\n";
-  out << "  format     " << describeFormat(format) << ", " << (source.audio.numChannels() == 1 ? "mono" : "stereo")
-      << ", " << static_cast<long>(rate) << " Hz, " << seconds << " s" << (options.input ? "" : " (demo)") << "\n";
-  out << "  latency    " << result.latencySamples << " samples (" << formatMs(1000.0 * result.latencySamples / rate)
-      << " ms), " << (options.delayCompensation ? "compensated" : "not compensated") << "\n";
-  out << "  input      peak " << formatDb(inLevels.peakDb) << " dBFS, RMS " << formatDb(inLevels.rmsDb) << " dBFS\n";
+  out << "  format     " << describeFormat(format) << ", "
+      << (source.audio.numChannels() == 1 ? "mono" : "stereo") << ", " << static_cast<long>(rate) << " Hz, "
+      << seconds << " s" << (options.input ? "" : " (demo)") << "\n";
+  out << "  latency    " << result.latencySamples << " samples ("
+      << formatMs(1000.0 * result.latencySamples / rate) << " ms), "
+      << (options.delayCompensation ? "compensated" : "not compensated") << "\n";
+  out << "  input      peak " << formatDb(inLevels.peakDb) << " dBFS, RMS " << formatDb(inLevels.rmsDb)
+      << " dBFS\n";
   out << "  output     peak " << formatDb(outLevels.peakDb) << " dBFS, RMS " << formatDb(outLevels.rmsDb)
       << " dBFS\n";
   out << "  added sub  " << formatDb(subDb) << " dBFS RMS (output minus the aligned dry input, below "

@@ -165,8 +165,10 @@ tresult ParamValueQueue::getPoint(int32 index, int32& sampleOffset, ParamValue& 
 tresult ParamValueQueue::addPoint(int32 sampleOffset, ParamValue value, int32& index) {
   if (sampleOffset < 0)
     return kInvalidArgument;
-  auto it = std::lower_bound(mPoints.begin(), mPoints.end(), sampleOffset,
-                             [](const auto& point, int32 offset) { return point.first < offset; });
+  auto it =
+      std::lower_bound(mPoints.begin(), mPoints.end(), sampleOffset, [](const auto& point, int32 offset) {
+        return point.first < offset;
+      });
   if (it != mPoints.end() && it->first == sampleOffset)
     it->second = value;
   else

@@ -65,7 +65,8 @@ public:
   Steinberg::tresult setFloat(AttrID id, double value) override;
   Steinberg::tresult getFloat(AttrID id, double& value) override;
   Steinberg::tresult setString(AttrID id, const Steinberg::Vst::TChar* string) override;
-  Steinberg::tresult getString(AttrID id, Steinberg::Vst::TChar* string, Steinberg::uint32 sizeInBytes) override;
+  Steinberg::tresult getString(AttrID id, Steinberg::Vst::TChar* string,
+                               Steinberg::uint32 sizeInBytes) override;
   Steinberg::tresult setBinary(AttrID id, const void* data, Steinberg::uint32 sizeInBytes) override;
   Steinberg::tresult getBinary(AttrID id, const void*& data, Steinberg::uint32& sizeInBytes) override;
 
@@ -195,7 +196,8 @@ public:
   }
 
   Steinberg::tresult read(void* buffer, Steinberg::int32 numBytes, Steinberg::int32* numBytesRead) override;
-  Steinberg::tresult write(void* buffer, Steinberg::int32 numBytes, Steinberg::int32* numBytesWritten) override;
+  Steinberg::tresult write(void* buffer, Steinberg::int32 numBytes,
+                           Steinberg::int32* numBytesWritten) override;
   Steinberg::tresult seek(Steinberg::int64 pos, Steinberg::int32 mode, Steinberg::int64* result) override;
   Steinberg::tresult tell(Steinberg::int64* pos) override;
 

@@ -17,7 +17,9 @@ using ModuleEntryFn = bool (*)(void*);
 using ModuleExitFn = bool (*)();
 using GetFactoryFn = IPluginFactory* (*)();
 
-template <size_t N> std::string fixedText(const char (&text)[N]) { return std::string(text, strnlen(text, N)); }
+template <size_t N> std::string fixedText(const char (&text)[N]) {
+  return std::string(text, strnlen(text, N));
+}
 
 bool isFolder(const std::string& path) {
   struct stat st {};
@@ -64,7 +66,10 @@ std::shared_ptr<Module> Module::load(const std::string& path, std::string& error
   auto getFactory = reinterpret_cast<GetFactoryFn>(::dlsym(module->mHandle, "GetPluginFactory"));
   if (!entry || !exit || !getFactory) {
     error = "'" + module->mLibraryPath + "' is not a VST3 module (it lacks " +
-            (!entry ? "ModuleEntry" : !exit ? "ModuleExit" : "GetPluginFactory") + ")";
+            (!entry  ? "ModuleEntry"
+             : !exit ? "ModuleExit"
+                     : "GetPluginFactory") +
+            ")";
     return nullptr;
   }
   if (!entry(module->mHandle)) {

@@ -153,7 +153,8 @@ std::vector<std::string> PluginInstance::programNames() const {
     if (mUnitInfo->getProgramListInfo(0, list) == kResultOk) {
       for (int32 i = 0; i < list.programCount; ++i) {
         String128 name{};
-        names.push_back(mUnitInfo->getProgramName(list.id, i, name) == kResultOk ? toUtf8(name) : std::string());
+        names.push_back(mUnitInfo->getProgramName(list.id, i, name) == kResultOk ? toUtf8(name)
+                                                                                 : std::string());
       }
       return names;
     }
@@ -269,12 +270,16 @@ void PluginInstance::stopProcessing() {
 
 tresult PluginInstance::process(const float* const* inputs, float* const* outputs, int32 numSamples) {
   return processBuffers(reinterpret_cast<void* const*>(const_cast<float* const*>(inputs)),
-                        reinterpret_cast<void* const*>(outputs), numSamples, kSample32);
+                        reinterpret_cast<void* const*>(outputs),
+                        numSamples,
+                        kSample32);
 }
 
 tresult PluginInstance::process(const double* const* inputs, double* const* outputs, int32 numSamples) {
   return processBuffers(reinterpret_cast<void* const*>(const_cast<double* const*>(inputs)),
-                        reinterpret_cast<void* const*>(outputs), numSamples, kSample64);
+                        reinterpret_cast<void* const*>(outputs),
+                        numSamples,
+                        kSample64);
 }
 
 tresult PluginInstance::processBuffers(void* const* inputs, void* const* outputs, int32 numSamples,

@@ -96,7 +96,8 @@ public:
   // Processes numSamples (<= maxBlockSize) frames of the configured channel counts.
   // The sample type must match the configured sample size.
   Steinberg::tresult process(const float* const* inputs, float* const* outputs, Steinberg::int32 numSamples);
-  Steinberg::tresult process(const double* const* inputs, double* const* outputs, Steinberg::int32 numSamples);
+  Steinberg::tresult process(const double* const* inputs, double* const* outputs,
+                             Steinberg::int32 numSamples);
 
   // Optional transport information handed to every process() call (null: none).
   void setProcessContext(Steinberg::Vst::ProcessContext* context) { mContext = context; }

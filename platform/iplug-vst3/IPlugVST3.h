@@ -12,15 +12,13 @@
 #include "vst3/host.h"
 #include "vst3/singlecomponenteffect.h"
 
-namespace iplug
-{
+namespace iplug {
 class IPlugVST3 : public IPlugAPIBase,
                   public IPlugVST3ProcessorBase,
                   public IPlugVST3ControllerBase,
                   public Steinberg::Vst::SingleComponentEffect,
                   public Steinberg::Vst::IMidiMapping,
-                  public Steinberg::Vst::ChannelContext::IInfoListener
-{
+                  public Steinberg::Vst::ChannelContext::IInfoListener {
 public:
   IPlugVST3(const InstanceInfo& info, const Config& config);
   ~IPlugVST3() override;
@@ -51,8 +49,10 @@ public:
 
   // IEditController
   Steinberg::int32 getParameterCount() override;
-  Steinberg::tresult getParameterInfo(Steinberg::int32 paramIndex, Steinberg::Vst::ParameterInfo& info) override;
-  Steinberg::tresult getParamStringByValue(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue valueNormalized,
+  Steinberg::tresult getParameterInfo(Steinberg::int32 paramIndex,
+                                      Steinberg::Vst::ParameterInfo& info) override;
+  Steinberg::tresult getParamStringByValue(Steinberg::Vst::ParamID id,
+                                           Steinberg::Vst::ParamValue valueNormalized,
                                            Steinberg::Vst::String128 string) override;
   Steinberg::tresult getParamValueByString(Steinberg::Vst::ParamID id, Steinberg::Vst::TChar* string,
                                            Steinberg::Vst::ParamValue& valueNormalized) override;
@@ -61,14 +61,16 @@ public:
   Steinberg::Vst::ParamValue plainParamToNormalized(Steinberg::Vst::ParamID id,
                                                     Steinberg::Vst::ParamValue plainValue) override;
   Steinberg::Vst::ParamValue getParamNormalized(Steinberg::Vst::ParamID id) override;
-  Steinberg::tresult setParamNormalized(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) override;
+  Steinberg::tresult setParamNormalized(Steinberg::Vst::ParamID id,
+                                        Steinberg::Vst::ParamValue value) override;
   // No view until the editor exists.
   Steinberg::IPlugView* createView(Steinberg::FIDString name) override;
 
   // IUnitInfo: the root unit with the program list of the factory presets.
   Steinberg::tresult getUnitInfo(Steinberg::int32 unitIndex, Steinberg::Vst::UnitInfo& info) override;
   Steinberg::int32 getProgramListCount() override;
-  Steinberg::tresult getProgramListInfo(Steinberg::int32 listIndex, Steinberg::Vst::ProgramListInfo& info) override;
+  Steinberg::tresult getProgramListInfo(Steinberg::int32 listIndex,
+                                        Steinberg::Vst::ProgramListInfo& info) override;
   Steinberg::tresult getProgramName(Steinberg::Vst::ProgramListID listId, Steinberg::int32 programIndex,
                                     Steinberg::Vst::String128 name) override;
 

@@ -10,10 +10,8 @@
 #include "vst3/controller.h"
 #include "vst3/units.h"
 
-namespace iplug
-{
-class IPlugVST3ControllerBase
-{
+namespace iplug {
+class IPlugVST3ControllerBase {
 public:
   static constexpr Steinberg::Vst::ParamID kPresetParamId = 0x10001;
   static constexpr Steinberg::Vst::ProgramListID kFactoryPresetListId = 1;
@@ -40,7 +38,8 @@ public:
   Steinberg::tresult SetParamNormalized(Steinberg::Vst::ParamID id, double normalized);
 
   bool HasPresetList() const { return mPlug.NPresets() > 0; }
-  Steinberg::tresult GetProgramListInfo(Steinberg::int32 listIndex, Steinberg::Vst::ProgramListInfo& info) const;
+  Steinberg::tresult GetProgramListInfo(Steinberg::int32 listIndex,
+                                        Steinberg::Vst::ProgramListInfo& info) const;
   Steinberg::tresult GetProgramName(Steinberg::Vst::ProgramListID listId, Steinberg::int32 programIndex,
                                     Steinberg::Vst::String128 name) const;
 

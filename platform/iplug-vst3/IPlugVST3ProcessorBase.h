@@ -15,10 +15,8 @@
 #include "IPlugProcessor.h"
 #include "vst3/processor.h"
 
-namespace iplug
-{
-class IPlugVST3ProcessorBase : public IPlugProcessor
-{
+namespace iplug {
+class IPlugVST3ProcessorBase : public IPlugProcessor {
 public:
   // The host bypass parameter; it arrives with the blocks like any other.
   static constexpr Steinberg::Vst::ParamID kHostBypassParamId = 0x10000;

@@ -13,10 +13,8 @@
 #include "IPlugTimer.h"
 #include "IPluginBase.h"
 
-namespace iplug
-{
-class IPlugAPIBase : public IPluginBase
-{
+namespace iplug {
+class IPlugAPIBase : public IPluginBase {
 public:
   IPlugAPIBase(const Config& config, EAPI plugAPI);
   ~IPlugAPIBase() override;

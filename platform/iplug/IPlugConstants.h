@@ -1,34 +1,14 @@
 #pragma once
 // Framework-wide enums and constants.
 
-namespace iplug
-{
+namespace iplug {
 // Where a parameter change comes from.
-enum EParamSource
-{
-  kReset,
-  kHost,
-  kPresetRecall,
-  kUI,
-  kDelegate,
-  kRecompile,
-  kUnknown,
-  kNumParamSources
-};
+enum EParamSource { kReset, kHost, kPresetRecall, kUI, kDelegate, kRecompile, kUnknown, kNumParamSources };
 
-enum ERoute
-{
-  kInput = 0,
-  kOutput = 1
-};
+enum ERoute { kInput = 0, kOutput = 1 };
 
 // The plug-in format a plug-in object is built for.
-enum EAPI
-{
-  kAPIDirect = 0,
-  kAPIVST3 = 1,
-  kAPIAAX = 2
-};
+enum EAPI { kAPIDirect = 0, kAPIVST3 = 1, kAPIAAX = 2 };
 
 constexpr int kNoParameter = -1;
 constexpr int kNoTag = -1;

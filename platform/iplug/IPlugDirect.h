@@ -11,10 +11,8 @@
 #include "IPlugAPIBase.h"
 #include "IPlugProcessor.h"
 
-namespace iplug
-{
-class IPlugDirect : public IPlugAPIBase, public IPlugProcessor
-{
+namespace iplug {
+class IPlugDirect : public IPlugAPIBase, public IPlugProcessor {
 public:
   IPlugDirect(const InstanceInfo& info, const Config& config);
 

@@ -16,10 +16,8 @@
 #include "IPlugConstants.h"
 #include "IPlugParameter.h"
 
-namespace iplug
-{
-class IEditorDelegate
-{
+namespace iplug {
+class IEditorDelegate {
 public:
   explicit IEditorDelegate(int nParams);
   virtual ~IEditorDelegate();

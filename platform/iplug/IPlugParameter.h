@@ -16,22 +16,12 @@
 #include "IPlugConstants.h"
 #include "wdlstring.h"
 
-namespace iplug
-{
-class IParam
-{
+namespace iplug {
+class IParam {
 public:
-  enum EParamType
-  {
-    kTypeNone,
-    kTypeBool,
-    kTypeInt,
-    kTypeEnum,
-    kTypeDouble
-  };
+  enum EParamType { kTypeNone, kTypeBool, kTypeInt, kTypeEnum, kTypeDouble };
 
-  enum EParamUnit
-  {
+  enum EParamUnit {
     kUnitPercentage,
     kUnitSeconds,
     kUnitMilliseconds,
@@ -56,8 +46,7 @@ public:
     kUnitCustom
   };
 
-  enum EFlags
-  {
+  enum EFlags {
     kFlagsNone = 0,
     kFlagCannotAutomate = 0x1,
     kFlagStepped = 0x2,
@@ -69,8 +58,7 @@ public:
   using DisplayFunc = std::function<void(double, WDL_String&)>;
 
   // Maps a normalised position 0..1 to a real value and back.
-  struct Shape
-  {
+  struct Shape {
     virtual ~Shape() = default;
     virtual Shape* Clone() const = 0;
     // Called once the parameter's range is known.
@@ -80,16 +68,14 @@ public:
   };
 
   // v = min + n * (max - min)
-  struct ShapeLinear : public Shape
-  {
+  struct ShapeLinear : public Shape {
     Shape* Clone() const override { return new ShapeLinear(*this); }
     double NormalizedToValue(double normalized, const IParam& param) const override;
     double ValueToNormalized(double value, const IParam& param) const override;
   };
 
   // v = min + (max - min) * n^shape
-  struct ShapePowCurve : public Shape
-  {
+  struct ShapePowCurve : public Shape {
     explicit ShapePowCurve(double shape) : mShape(shape) {}
     Shape* Clone() const override { return new ShapePowCurve(*this); }
     double NormalizedToValue(double normalized, const IParam& param) const override;
@@ -98,8 +84,7 @@ public:
   };
 
   // v = min * (max / min)^n; a minimum of 0 or less counts as 1e-8.
-  struct ShapeExp : public Shape
-  {
+  struct ShapeExp : public Shape {
     Shape* Clone() const override { return new ShapeExp(*this); }
     void Init(const IParam& param) override;
     double NormalizedToValue(double normalized, const IParam& param) const override;
@@ -119,8 +104,8 @@ public:
                   const Shape& shape = ShapeLinear(), EParamUnit unit = kUnitCustom,
                   DisplayFunc displayFunc = nullptr);
   // Followed by nEnums item texts (const char*), item i standing for the value i.
-  void InitEnum(const char* name, int defaultValue, int nEnums, const char* label = "",
-                int flags = 0, const char* group = "", const char* listItems = nullptr, ...);
+  void InitEnum(const char* name, int defaultValue, int nEnums, const char* label = "", int flags = 0,
+                const char* group = "", const char* listItems = nullptr, ...);
   void InitBool(const char* name, bool defaultValue, const char* label = "", int flags = 0,
                 const char* group = "", const char* offText = "off", const char* onText = "on");
   void InitInt(const char* name, int defaultValue, int minVal, int maxVal, const char* label = "",
@@ -170,7 +155,9 @@ public:
 
   // Texts (main thread, may allocate).
   // The number with the display precision, or the item text of the value.
-  void GetDisplay(WDL_String& display, bool withDisplayText = true) const { GetDisplay(Value(), false, display, withDisplayText); }
+  void GetDisplay(WDL_String& display, bool withDisplayText = true) const {
+    GetDisplay(Value(), false, display, withDisplayText);
+  }
   void GetDisplay(double value, bool normalized, WDL_String& display, bool withDisplayText = true) const;
   // As GetDisplay, followed by a blank and the label when the value shows a number.
   void GetDisplayWithLabel(WDL_String& display, bool withDisplayText = true) const;
@@ -178,8 +165,7 @@ public:
   double StringToValue(const char* str) const;
 
 private:
-  struct DisplayText
-  {
+  struct DisplayText {
     double mValue;
     std::string mText;
   };

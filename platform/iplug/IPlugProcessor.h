@@ -22,10 +22,8 @@
 #include "IPlugStructs.h"
 #include "wdlstring.h"
 
-namespace iplug
-{
-class IPlugProcessor
-{
+namespace iplug {
+class IPlugProcessor {
 public:
   IPlugProcessor(const Config& config, EAPI plugAPI);
   virtual ~IPlugProcessor();
@@ -71,9 +69,8 @@ public:
   // Parses a channel I/O text such as "1-1 2-2": configurations separated by
   // blanks, inputs and outputs by '-', buses by '.'. Returns the number of
   // configurations, and the largest channel and bus counts of each route.
-  static int ParseChannelIOStr(const char* IOStr, std::vector<IOConfig>& channelIOList,
-                               int& totalNInChans, int& totalNOutChans,
-                               int& totalNInBuses, int& totalNOutBuses);
+  static int ParseChannelIOStr(const char* IOStr, std::vector<IOConfig>& channelIOList, int& totalNInChans,
+                               int& totalNOutChans, int& totalNInBuses, int& totalNOutBuses);
 
   // Set-up calls of a wrapper or host.
   void SetSampleRate(double sampleRate) { mSampleRate = sampleRate; }
@@ -91,18 +88,20 @@ public:
   // discarded. Blocks longer than GetBlockSize() run as several calls of
   // ProcessBlock; a block of 0 frames is passed on. Before SetBlockSize the
   // outputs are silenced and ProcessBlock is not called.
-  void ProcessBuffers(const float* const* inputs, int nInputs, float* const* outputs, int nOutputs, int nFrames) noexcept;
-  void ProcessBuffers(const double* const* inputs, int nInputs, double* const* outputs, int nOutputs, int nFrames) noexcept;
+  void ProcessBuffers(const float* const* inputs, int nInputs, float* const* outputs, int nOutputs,
+                      int nFrames) noexcept;
+  void ProcessBuffers(const double* const* inputs, int nInputs, double* const* outputs, int nOutputs,
+                      int nFrames) noexcept;
 
 private:
-  struct IChannelData
-  {
+  struct IChannelData {
     std::atomic<bool> mConnected{false};
     std::string mLabel;
   };
 
   template <typename T>
-  void ProcessBuffersT(const T* const* inputs, int nInputs, T* const* outputs, int nOutputs, int nFrames) noexcept;
+  void ProcessBuffersT(const T* const* inputs, int nInputs, T* const* outputs, int nOutputs,
+                       int nFrames) noexcept;
 
   double mSampleRate = DEFAULT_SAMPLE_RATE;
   int mBlockSize = 0;

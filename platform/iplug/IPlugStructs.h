@@ -8,12 +8,10 @@
 
 #include "IPlugConstants.h"
 
-namespace iplug
-{
+namespace iplug {
 // The plug-in's fixed configuration, handed to the framework base's constructor.
 // Text fields point to strings that outlive the call; the framework copies them.
-struct Config
-{
+struct Config {
   int paramCount;
   int presetCount;
   const char* channelIOStr;
@@ -41,14 +39,11 @@ struct Config
 };
 
 // What the format wrapper knows about the instance being created. Nothing yet.
-struct InstanceInfo
-{
-};
+struct InstanceInfo {};
 
 // A growable byte buffer for stored states and presets. Numbers are written
 // little-endian whatever the machine. Put* may allocate: main thread only.
-class IByteChunk
-{
+class IByteChunk {
 public:
   void PutBytes(const void* data, int size);
   // Reads size bytes at startPos; returns the position after them, or -1 when
@@ -72,15 +67,13 @@ private:
 };
 
 // One bus of a channel I/O configuration.
-struct IBusInfo
-{
+struct IBusInfo {
   ERoute mDirection;
   int mNChans;
 };
 
 // One channel I/O configuration: the input buses and the output buses.
-struct IOConfig
-{
+struct IOConfig {
   std::vector<IBusInfo> mBusInfo[2];
 
   int NBuses(ERoute direction) const { return static_cast<int>(mBusInfo[direction].size()); }

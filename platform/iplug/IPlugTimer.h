@@ -9,10 +9,8 @@
 #include <mutex>
 #include <thread>
 
-namespace iplug
-{
-class Timer
-{
+namespace iplug {
+class Timer {
 public:
   using ITimerFunction = std::function<void(Timer&)>;
 

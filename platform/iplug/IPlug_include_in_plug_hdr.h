@@ -4,14 +4,12 @@
 
 #if defined(VST3_API)
 #include "IPlugVST3.h"
-namespace iplug
-{
+namespace iplug {
 using Plugin = IPlugVST3;
 }
 #else
 #include "IPlugDirect.h"
-namespace iplug
-{
+namespace iplug {
 using Plugin = IPlugDirect;
 }
 #endif

@@ -14,17 +14,14 @@
 #include "IPlugStructs.h"
 #include "wdlstring.h"
 
-namespace iplug
-{
-struct IPreset
-{
+namespace iplug {
+struct IPreset {
   bool mInitialized = false;
   std::string mName;
   IByteChunk mChunk;
 };
 
-class IPluginBase : public IEditorDelegate
-{
+class IPluginBase : public IEditorDelegate {
 public:
   IPluginBase(const Config& config, EAPI plugAPI);
   ~IPluginBase() override;
@@ -65,7 +62,9 @@ public:
   int UnserializeParams(const IByteChunk& chunk, int startPos);
   // The whole state; the parameters only unless a plug-in stores chunks.
   virtual bool SerializeState(IByteChunk& chunk) const { return SerializeParams(chunk); }
-  virtual int UnserializeState(const IByteChunk& chunk, int startPos) { return UnserializeParams(chunk, startPos); }
+  virtual int UnserializeState(const IByteChunk& chunk, int startPos) {
+    return UnserializeParams(chunk, startPos);
+  }
 
   // Presets. Each Make call fills the first empty slot of presetCount slots
   // and returns false when none is left.

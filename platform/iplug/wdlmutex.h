@@ -4,8 +4,7 @@
 
 #include <mutex>
 
-class WDL_Mutex
-{
+class WDL_Mutex {
 public:
   void Enter() { mMutex.lock(); }
   void Leave() { mMutex.unlock(); }
@@ -14,11 +13,16 @@ private:
   std::recursive_mutex mMutex;
 };
 
-class WDL_MutexLock
-{
+class WDL_MutexLock {
 public:
-  explicit WDL_MutexLock(WDL_Mutex* mutex) : mMutex(mutex) { if (mMutex) mMutex->Enter(); }
-  ~WDL_MutexLock() { if (mMutex) mMutex->Leave(); }
+  explicit WDL_MutexLock(WDL_Mutex* mutex) : mMutex(mutex) {
+    if (mMutex)
+      mMutex->Enter();
+  }
+  ~WDL_MutexLock() {
+    if (mMutex)
+      mMutex->Leave();
+  }
   WDL_MutexLock(const WDL_MutexLock&) = delete;
   WDL_MutexLock& operator=(const WDL_MutexLock&) = delete;
 

@@ -5,8 +5,7 @@
 #include <cstdarg>
 #include <string>
 
-class WDL_String
-{
+class WDL_String {
 public:
   WDL_String() = default;
   explicit WDL_String(const char* str) { Set(str); }
@@ -16,14 +15,14 @@ public:
   void Append(const char* str, int maxLen = 0);
   void SetFormatted(int maxLen, const char* fmt, ...)
 #if defined(__GNUC__)
-    __attribute__((format(printf, 3, 4)))
+      __attribute__((format(printf, 3, 4)))
 #endif
-    ;
+      ;
   void AppendFormatted(int maxLen, const char* fmt, ...)
 #if defined(__GNUC__)
-    __attribute__((format(printf, 3, 4)))
+      __attribute__((format(printf, 3, 4)))
 #endif
-    ;
+      ;
   void SetLen(int length);
   void Clear() { mStr.clear(); }
 

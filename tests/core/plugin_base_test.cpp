@@ -13,29 +13,24 @@
 #include "test_plug.h"
 #include "wdlmutex.h"
 
-namespace
-{
-std::vector<std::string> Pass(const char* kind, int n)
-{
+namespace {
+std::vector<std::string> Pass(const char* kind, int n) {
   std::vector<std::string> calls;
-  for (int i = 0; i < n; ++i)
-  {
+  for (int i = 0; i < n; ++i) {
     calls.push_back(std::string("change ") + std::to_string(i));
     calls.push_back(std::string(kind) + " " + std::to_string(i));
   }
   return calls;
 }
 
-iplug::IByteChunk ChunkOf(std::initializer_list<double> values)
-{
+iplug::IByteChunk ChunkOf(std::initializer_list<double> values) {
   iplug::IByteChunk chunk;
   for (double v : values)
     chunk.PutDouble(v);
   return chunk;
 }
 
-std::vector<double> Values(const TestPlug& plug)
-{
+std::vector<double> Values(const TestPlug& plug) {
   std::vector<double> values;
   for (int i = 0; i < plug.NParams(); ++i)
     values.push_back(plug.GetParam(i)->Value());
@@ -43,8 +38,7 @@ std::vector<double> Values(const TestPlug& plug)
 }
 } // namespace
 
-TEST(PluginBase, TakesItsIdentityFromTheConfiguration)
-{
+TEST(PluginBase, TakesItsIdentityFromTheConfiguration) {
   TestPlug plug;
   EXPECT_EQ(plug.NParams(), kTestNumParams);
   EXPECT_EQ(plug.NPresets(), 3);
@@ -66,23 +60,20 @@ TEST(PluginBase, TakesItsIdentityFromTheConfiguration)
   EXPECT_EQ(plug.GetParam(-1), nullptr);
 }
 
-TEST(PluginBase, ThreeArgumentChangeForwardsToTheOneArgumentForm)
-{
+TEST(PluginBase, ThreeArgumentChangeForwardsToTheOneArgumentForm) {
   TestPlug plug;
   plug.OnParamChange(kTestGain, iplug::kHost, 12);
   ASSERT_EQ(plug.mForwarded.size(), 1u);
   EXPECT_EQ(plug.mForwarded[0], kTestGain);
 }
 
-TEST(PluginBase, InitialisationPassVisitsEveryIndexInOrder)
-{
+TEST(PluginBase, InitialisationPassVisitsEveryIndexInOrder) {
   TestPlug plug;
   plug.Initialize();
   EXPECT_EQ(plug.mCalls, Pass("ui", kTestNumParams));
 }
 
-TEST(Serialisation, WritesEveryValueAsLittleEndianDoubles)
-{
+TEST(Serialisation, WritesEveryValueAsLittleEndianDoubles) {
   TestPlug plug;
   plug.GetParam(kTestGain)->Set(-1.5);
   iplug::IByteChunk chunk;
@@ -96,8 +87,7 @@ TEST(Serialisation, WritesEveryValueAsLittleEndianDoubles)
   EXPECT_EQ(value, 200.0);
 }
 
-TEST(Serialisation, RestoreRoundsClampsStoresThenResetsEveryParameter)
-{
+TEST(Serialisation, RestoreRoundsClampsStoresThenResetsEveryParameter) {
   TestPlug plug;
   const int end = plug.UnserializeParams(ChunkOf({0.4, 30.0, 900.0}), 0);
   EXPECT_EQ(end, 24);
@@ -110,20 +100,18 @@ TEST(Serialisation, RestoreRoundsClampsStoresThenResetsEveryParameter)
   EXPECT_EQ(plug.mCalls, Pass("ui", kTestNumParams)) << "calls even without a change";
 }
 
-TEST(Serialisation, RefusesAShortChunkOrAValueThatIsNotFiniteWhole)
-{
+TEST(Serialisation, RefusesAShortChunkOrAValueThatIsNotFiniteWhole) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
   const iplug::IByteChunk refused[] = {
-    ChunkOf({}),
-    ChunkOf({0.0, 1.0}),
-    ChunkOf({0.0, 1.0, nan}),
-    ChunkOf({nan, 1.0, 100.0}),
-    ChunkOf({0.0, inf, 100.0}),
-    ChunkOf({0.0, 1.0, -inf}),
+      ChunkOf({}),
+      ChunkOf({0.0, 1.0}),
+      ChunkOf({0.0, 1.0, nan}),
+      ChunkOf({nan, 1.0, 100.0}),
+      ChunkOf({0.0, inf, 100.0}),
+      ChunkOf({0.0, 1.0, -inf}),
   };
-  for (const iplug::IByteChunk& chunk : refused)
-  {
+  for (const iplug::IByteChunk& chunk : refused) {
     TestPlug plug;
     plug.GetParam(kTestGain)->Set(3.0);
     const std::vector<double> before = Values(plug);
@@ -133,8 +121,7 @@ TEST(Serialisation, RefusesAShortChunkOrAValueThatIsNotFiniteWhole)
   }
 }
 
-TEST(Serialisation, ReadsFromAnOffsetAndLeavesTrailingBytes)
-{
+TEST(Serialisation, ReadsFromAnOffsetAndLeavesTrailingBytes) {
   TestPlug plug;
   iplug::IByteChunk chunk;
   chunk.PutInt32(42);
@@ -147,8 +134,7 @@ TEST(Serialisation, ReadsFromAnOffsetAndLeavesTrailingBytes)
   EXPECT_EQ(plug.UnserializeParams(chunk, 12), -1) << "only 20 bytes from 12";
 }
 
-TEST(Serialisation, DirectStateMustHaveExactlyTheParametersLength)
-{
+TEST(Serialisation, DirectStateMustHaveExactlyTheParametersLength) {
   TestPlug plug;
   iplug::IByteChunk saved;
   plug.GetParam(kTestFreq)->Set(440);
@@ -164,8 +150,7 @@ TEST(Serialisation, DirectStateMustHaveExactlyTheParametersLength)
   EXPECT_EQ(other.mCalls.back(), "restore");
 }
 
-TEST(Presets, NamedParametersAreReadByTheirKind)
-{
+TEST(Presets, NamedParametersAreReadByTheirKind) {
   TestPlug plug;
   plug.GetParam(kTestGain)->Set(-3.0);
   ASSERT_TRUE(plug.MakeDefaultPreset("Default", 1));
@@ -194,8 +179,7 @@ TEST(Presets, NamedParametersAreReadByTheirKind)
   EXPECT_EQ(plug.mCalls, expected);
 }
 
-TEST(Presets, EmptyOrUnknownSlotsAreNotRestored)
-{
+TEST(Presets, EmptyOrUnknownSlotsAreNotRestored) {
   TestPlug plug;
   plug.MakeDefaultPreset("Only", 1);
   EXPECT_FALSE(plug.RestorePreset(1));
@@ -207,26 +191,23 @@ TEST(Presets, EmptyOrUnknownSlotsAreNotRestored)
   EXPECT_FALSE(plug.IsPresetInitialized(1));
 }
 
-TEST(Presets, APresetValueThatIsNotFiniteIsRefusedAtRecall)
-{
+TEST(Presets, APresetValueThatIsNotFiniteIsRefusedAtRecall) {
   TestPlug plug;
-  ASSERT_TRUE(plug.MakePresetFromNamedParams("Broken", 2, kTestGain, 4.0, kTestFreq,
-                                             std::numeric_limits<double>::quiet_NaN()));
+  ASSERT_TRUE(plug.MakePresetFromNamedParams(
+      "Broken", 2, kTestGain, 4.0, kTestFreq, std::numeric_limits<double>::quiet_NaN()));
   EXPECT_FALSE(plug.RestorePreset(0));
   EXPECT_EQ(Values(plug), (std::vector<double>{1.0, 0.0, 200.0}));
   EXPECT_TRUE(plug.mCalls.empty());
 }
 
-TEST(Presets, AnUnknownIndexEndsTheNamedList)
-{
+TEST(Presets, AnUnknownIndexEndsTheNamedList) {
   TestPlug plug;
   ASSERT_TRUE(plug.MakePresetFromNamedParams("Partial", 3, kTestGain, 2.0, 17, 1.0, kTestSwitch, 0));
   ASSERT_TRUE(plug.RestorePreset(0));
   EXPECT_EQ(Values(plug), (std::vector<double>{1.0, 2.0, 200.0}));
 }
 
-TEST(PlugAPIBase, AnEditInformsTheHostBeforeTheEngineHearsOfIt)
-{
+TEST(PlugAPIBase, AnEditInformsTheHostBeforeTheEngineHearsOfIt) {
   TestPlug plug;
   plug.BeginInformHostOfParamChangeFromUI(kTestGain);
   plug.SendParameterValueFromUI(kTestGain, 0.75);
@@ -244,8 +225,7 @@ TEST(PlugAPIBase, AnEditInformsTheHostBeforeTheEngineHearsOfIt)
   EXPECT_DOUBLE_EQ(plug.GetParam(kTestGain)->Value(), 6.0);
 }
 
-TEST(PlugAPIBase, HostAutomationStoresTheValueAndCallsTheChange)
-{
+TEST(PlugAPIBase, HostAutomationStoresTheValueAndCallsTheChange) {
   TestPlug plug;
   EXPECT_TRUE(plug.SetParameterFromHost(kTestSwitch, 0.2));
   EXPECT_EQ(plug.GetParam(kTestSwitch)->Value(), 0.0);
@@ -255,21 +235,17 @@ TEST(PlugAPIBase, HostAutomationStoresTheValueAndCallsTheChange)
   EXPECT_EQ(plug.mCalls.size(), 1u);
 }
 
-TEST(PlugAPIBase, AValueSentFromTheDelegateReachesOnlyTheUISide)
-{
+TEST(PlugAPIBase, AValueSentFromTheDelegateReachesOnlyTheUISide) {
   TestPlug plug;
   plug.SendParameterValueFromDelegate(kTestGain, 0.25, true);
   EXPECT_EQ(plug.mCalls, std::vector<std::string>{"ui 1"});
   EXPECT_TRUE(plug.mForwarded.empty());
 }
 
-namespace
-{
-class IdleCounter : public TestPlug
-{
+namespace {
+class IdleCounter : public TestPlug {
 public:
-  void OnIdle() override
-  {
+  void OnIdle() override {
     {
       std::lock_guard<std::mutex> lock(mMutex);
       ++mTicks;
@@ -282,8 +258,7 @@ public:
 };
 } // namespace
 
-TEST(PlugAPIBase, IdleTimerCallsOnIdleUntilStopped)
-{
+TEST(PlugAPIBase, IdleTimerCallsOnIdleUntilStopped) {
   IdleCounter plug;
   plug.OnTimer(*iplug::Timer::Create([](iplug::Timer&) {}, 1000));
   EXPECT_EQ(plug.mTicks, 1);
@@ -298,8 +273,7 @@ TEST(PlugAPIBase, IdleTimerCallsOnIdleUntilStopped)
   EXPECT_GE(ticks, 3);
 }
 
-TEST(WDLMutex, IsRecursive)
-{
+TEST(WDLMutex, IsRecursive) {
   WDL_Mutex mutex;
   WDL_MutexLock outer(&mutex);
   WDL_MutexLock inner(&mutex);

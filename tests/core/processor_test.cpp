@@ -7,8 +7,7 @@
 using iplug::kInput;
 using iplug::kOutput;
 
-TEST(ChannelIO, ParsesConfigurationsAndBuses)
-{
+TEST(ChannelIO, ParsesConfigurationsAndBuses) {
   std::vector<iplug::IOConfig> configs;
   int nIn = 0, nOut = 0, nInBuses = 0, nOutBuses = 0;
   EXPECT_EQ(iplug::IPlugProcessor::ParseChannelIOStr("1-1 2-2", configs, nIn, nOut, nInBuses, nOutBuses), 2);
@@ -19,18 +18,19 @@ TEST(ChannelIO, ParsesConfigurationsAndBuses)
   EXPECT_EQ(configs[1].NChansOnBusSAFE(kOutput, 0), 2);
   EXPECT_EQ(configs[1].NChansOnBusSAFE(kOutput, 1), 0);
 
-  EXPECT_EQ(iplug::IPlugProcessor::ParseChannelIOStr("2.1-2  0-1", configs, nIn, nOut, nInBuses, nOutBuses), 2);
+  EXPECT_EQ(iplug::IPlugProcessor::ParseChannelIOStr("2.1-2  0-1", configs, nIn, nOut, nInBuses, nOutBuses),
+            2);
   EXPECT_EQ(configs[0].NBuses(kInput), 2);
   EXPECT_EQ(configs[0].GetTotalNChannels(kInput), 3);
   EXPECT_EQ(nIn, 3);
   EXPECT_EQ(nInBuses, 2);
 
-  EXPECT_EQ(iplug::IPlugProcessor::ParseChannelIOStr("x-1 2 -2 1-", configs, nIn, nOut, nInBuses, nOutBuses), 0);
+  EXPECT_EQ(iplug::IPlugProcessor::ParseChannelIOStr("x-1 2 -2 1-", configs, nIn, nOut, nInBuses, nOutBuses),
+            0);
   EXPECT_EQ(iplug::IPlugProcessor::ParseChannelIOStr(nullptr, configs, nIn, nOut, nInBuses, nOutBuses), 0);
 }
 
-TEST(ChannelIO, LabelsConnectionsAndLegalCounts)
-{
+TEST(ChannelIO, LabelsConnectionsAndLegalCounts) {
   TestPlug plug;
   EXPECT_EQ(plug.MaxNChannels(kInput), 2);
   EXPECT_EQ(plug.NIOConfigs(), 2);
@@ -52,8 +52,7 @@ TEST(ChannelIO, LabelsConnectionsAndLegalCounts)
   EXPECT_FALSE(plug.IsChannelConnected(kInput, -1));
 }
 
-TEST(DirectHost, PrepareSetsUpThenResetsAndActivates)
-{
+TEST(DirectHost, PrepareSetsUpThenResetsAndActivates) {
   TestPlug plug;
   EXPECT_FALSE(plug.Prepare(48000, 256, 1, 2));
   EXPECT_FALSE(plug.Prepare(0, 256, 2, 2));
@@ -71,14 +70,11 @@ TEST(DirectHost, PrepareSetsUpThenResetsAndActivates)
   EXPECT_EQ(plug.GetLatency(), 99);
 }
 
-namespace
-{
+namespace {
 // Output = input + 10 * channel, and records the block lengths it saw.
-class OffsetPlug : public TestPlug
-{
+class OffsetPlug : public TestPlug {
 public:
-  void ProcessBlock(double** inputs, double** outputs, int nFrames) override
-  {
+  void ProcessBlock(double** inputs, double** outputs, int nFrames) override {
     mBlocks.push_back(nFrames);
     for (int c = 0; c < 2; ++c)
       for (int i = 0; i < nFrames; ++i)
@@ -88,8 +84,7 @@ public:
 };
 } // namespace
 
-TEST(BufferPath, FloatsAndDoublesPassWithScratchForTheMissingChannel)
-{
+TEST(BufferPath, FloatsAndDoublesPassWithScratchForTheMissingChannel) {
   OffsetPlug plug;
   ASSERT_TRUE(plug.Prepare(44100, 4, 1, 1));
   plug.mBlocks.reserve(16);
@@ -119,8 +114,7 @@ TEST(BufferPath, FloatsAndDoublesPassWithScratchForTheMissingChannel)
   EXPECT_EQ(o1, (std::vector<double>{-1, -1, -1}));
 }
 
-TEST(BufferPath, NothingRunsBeforeTheBlockSizeIsKnown)
-{
+TEST(BufferPath, NothingRunsBeforeTheBlockSizeIsKnown) {
   OffsetPlug plug;
   std::vector<double> in = {1, 2}, out = {7, 7};
   const double* ins[] = {in.data(), in.data()};

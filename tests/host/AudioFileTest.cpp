@@ -4,8 +4,8 @@
 
 #include <cmath>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -172,7 +172,8 @@ TEST(RenderAudioFile, WriteReplacesTheTargetOnlyWhenComplete) {
   const Audio audio = noise(1, 100, 44100, 3);
 
   // A format libsndfile cannot write fails after the temporary file exists.
-  const std::string message = errorOf([&] { writeAudioFileAtomic(target, audio, SF_FORMAT_WAV | SF_FORMAT_VORBIS); });
+  const std::string message =
+      errorOf([&] { writeAudioFileAtomic(target, audio, SF_FORMAT_WAV | SF_FORMAT_VORBIS); });
   EXPECT_NE(message.find("cannot write output"), std::string::npos) << message;
   EXPECT_EQ(slurp(target), "previous render");
   EXPECT_EQ(dir.entries(), std::vector<std::string>{"out.wav"});
@@ -192,11 +193,13 @@ TEST(RenderAudioFile, WriteFailsCleanlyWhereItCannotWrite) {
   hosttest::ScratchDir dir;
   const Audio audio = noise(2, 10, 44100, 1);
   std::filesystem::create_directory(dir.file("folder.wav"));
-  EXPECT_NE(errorOf([&] { writeAudioFileAtomic(dir.file("folder.wav"), audio, SF_FORMAT_WAV | SF_FORMAT_FLOAT); })
-                .find("it is a folder"),
+  EXPECT_NE(errorOf([&] {
+              writeAudioFileAtomic(dir.file("folder.wav"), audio, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+            }).find("it is a folder"),
             std::string::npos);
-  EXPECT_NE(errorOf([&] { writeAudioFileAtomic(dir.file("nowhere/x.wav"), audio, SF_FORMAT_WAV | SF_FORMAT_FLOAT); })
-                .find("cannot write output in"),
+  EXPECT_NE(errorOf([&] {
+              writeAudioFileAtomic(dir.file("nowhere/x.wav"), audio, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+            }).find("cannot write output in"),
             std::string::npos);
   EXPECT_EQ(dir.entries(), std::vector<std::string>{"folder.wav"});
   EXPECT_TRUE(std::filesystem::is_empty(dir.file("folder.wav")));

@@ -25,8 +25,15 @@ TEST(RenderOptions, DefaultsWithoutArguments) {
 }
 
 TEST(RenderOptions, ReadsEveryOptionInBothSpellings) {
-  const Options o = parse({"in.wav", "-o", "out.flac", "--bundle=/x/U.vst3", "--block", "37",
-                           "--no-delay-compensation", "--list-presets", "--list-params"});
+  const Options o = parse({"in.wav",
+                           "-o",
+                           "out.flac",
+                           "--bundle=/x/U.vst3",
+                           "--block",
+                           "37",
+                           "--no-delay-compensation",
+                           "--list-presets",
+                           "--list-params"});
   EXPECT_EQ(*o.input, "in.wav");
   EXPECT_EQ(*o.output, "out.flac");
   EXPECT_EQ(*o.bundle, "/x/U.vst3");
@@ -103,7 +110,14 @@ TEST(RenderOptions, DefaultOutputGoesToTheCurrentFolder) {
 
 TEST(RenderOptions, HelpNamesEveryOption) {
   const std::string help = render::usageText();
-  for (const char* option : {"--output", "--preset", "--set", "--block", "--no-delay-compensation", "--bundle",
-                             "--list-presets", "--list-params", "--help"})
+  for (const char* option : {"--output",
+                             "--preset",
+                             "--set",
+                             "--block",
+                             "--no-delay-compensation",
+                             "--bundle",
+                             "--list-presets",
+                             "--list-params",
+                             "--help"})
     EXPECT_NE(help.find(option), std::string::npos) << option;
 }

@@ -139,28 +139,31 @@ TEST_F(RenderEndToEnd, LatencyCompensationLinesTheOutputUpWithTheInput) {
     const Audio input = noise(c.channels, c.rate, 0.6, 11);
     writeAudioFileAtomic(dir.file("in.wav"), input, kFloatWav);
 
-    const ToolRun aligned = runTool(dir, {"in.wav", "-o", "aligned.wav", "--block", c.block, "--set", "Bypass=Bypassed"});
+    const ToolRun aligned =
+        runTool(dir, {"in.wav", "-o", "aligned.wav", "--block", c.block, "--set", "Bypass=Bypassed"});
     ASSERT_EQ(aligned.status, 0) << aligned.err;
     const Audio out = readAudioFile(dir.file("aligned.wav")).audio;
     EXPECT_EQ(out.sampleRate, c.rate);
     EXPECT_EQ(out.channels, input.channels);
 
-    const ToolRun raw = runTool(dir, {"in.wav", "-o", "raw.wav", "--block", c.block, "--set", "Bypass=1",
-                                 "--no-delay-compensation"});
+    const ToolRun raw = runTool(
+        dir, {"in.wav", "-o", "raw.wav", "--block", c.block, "--set", "Bypass=1", "--no-delay-compensation"});
     ASSERT_EQ(raw.status, 0) << raw.err;
     const Audio delayed = readAudioFile(dir.file("raw.wav")).audio;
     ASSERT_EQ(delayed.numFrames(), input.numFrames());
     ASSERT_EQ(delayed.numChannels(), c.channels);
     const auto& first = delayed.channels[0];
-    const size_t latency = static_cast<size_t>(std::find_if(first.begin(), first.end(), [](float x) { return x != 0; }) -
-                                               first.begin());
+    const size_t latency = static_cast<size_t>(
+        std::find_if(first.begin(), first.end(), [](float x) { return x != 0; }) - first.begin());
     EXPECT_EQ(static_cast<long>(latency), printedLatency(raw.out)) << raw.out;
     EXPECT_EQ(printedLatency(raw.out), printedLatency(aligned.out));
     EXPECT_GT(latency, static_cast<size_t>(0.1 * c.rate)); // the pitch shifter's blocks and the timing ring
     for (int ch = 0; ch < c.channels; ++ch) {
       const std::vector<float> expected(input.channels[ch].begin(), input.channels[ch].end() - latency);
-      EXPECT_EQ(std::vector<float>(delayed.channels[ch].begin() + latency, delayed.channels[ch].end()), expected);
-      EXPECT_TRUE(std::all_of(delayed.channels[ch].begin(), delayed.channels[ch].begin() + latency,
+      EXPECT_EQ(std::vector<float>(delayed.channels[ch].begin() + latency, delayed.channels[ch].end()),
+                expected);
+      EXPECT_TRUE(std::all_of(delayed.channels[ch].begin(),
+                              delayed.channels[ch].begin() + latency,
                               [](float x) { return x == 0; }));
     }
   }
@@ -201,8 +204,16 @@ TEST_F(RenderEndToEnd, SettingsReachThePlugInInCommandLineOrder) {
   EXPECT_LT(toneDb(solo.channels[0], 110, rate), toneDb(plain.channels[0], 110, rate) - 30);
 
   // Settings after a preset override it; a preset after a setting overrides that.
-  const Audio trimmed = renderWith({"--preset", "8", "--set", "SubSolo=FullMix", "--set", "LFE=0", "--set", "HPF=In",
-                                    "--set", "Output Trim=-6 dB"});
+  const Audio trimmed = renderWith({"--preset",
+                                    "8",
+                                    "--set",
+                                    "SubSolo=FullMix",
+                                    "--set",
+                                    "LFE=0",
+                                    "--set",
+                                    "HPF=In",
+                                    "--set",
+                                    "Output Trim=-6 dB"});
   const float gain = static_cast<float>(std::pow(10.0, -6.0 / 20));
   for (size_t i = 0; i < input.channels[0].size(); i += 97)
     ASSERT_NEAR(trimmed.channels[1][i], gain * input.channels[1][i], 1e-6) << i;
@@ -223,8 +234,14 @@ TEST_F(RenderEndToEnd, ListsPresetsAndParametersWithTheirTexts) {
 
   const ToolRun params = runTool(dir, {"--list-params", "--preset", "WoofKick", "--set", "Fill Below=80"});
   ASSERT_EQ(params.status, 0) << params.err;
-  for (const char* text : {"Sub Level", "Output HPF", "LFE Timing", "FullMix | SubSolo", "40 Hz .. 160 Hz",
-                           "-50.0 mS", "Inverted", "80 Hz"})
+  for (const char* text : {"Sub Level",
+                           "Output HPF",
+                           "LFE Timing",
+                           "FullMix | SubSolo",
+                           "40 Hz .. 160 Hz",
+                           "-50.0 mS",
+                           "Inverted",
+                           "80 Hz"})
     EXPECT_NE(params.out.find(text), std::string::npos) << text << "\n" << params.out;
   EXPECT_EQ(dir.entries(), std::vector<std::string>{});
 }
@@ -240,7 +257,8 @@ TEST_F(RenderEndToEnd, KeepsTheSampleFormatAndFollowsTheOutputExtension) {
 
   // 16-bit in, bypassed, 16-bit out: bit for bit.
   ASSERT_EQ(runTool(dir, {"in16.wav", "-o", "same.wav", "--set", "Bypass=Bypassed"}).status, 0);
-  EXPECT_EQ(readAudioFile(dir.file("same.wav")).audio.channels, readAudioFile(dir.file("in16.wav")).audio.channels);
+  EXPECT_EQ(readAudioFile(dir.file("same.wav")).audio.channels,
+            readAudioFile(dir.file("in16.wav")).audio.channels);
 }
 
 TEST_F(RenderEndToEnd, NeverOverwritesItsInput) {

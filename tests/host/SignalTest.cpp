@@ -87,7 +87,8 @@ TEST(RenderDemoSignal, HasAKickOnEveryBeatAndABassLineInItsRange) {
     // The kick's 50 Hz tail dominates the first 100 ms after the beat and is gone
     // by the end of the beat.
     const size_t start = b * beat;
-    EXPECT_GT(toneDb(left, start, start + 4410, 50, 44100), toneDb(left, start + 17640, start + beat, 50, 44100) + 12);
+    EXPECT_GT(toneDb(left, start, start + 4410, 50, 44100),
+              toneDb(left, start + 17640, start + beat, 50, 44100) + 12);
   }
   // Bar 1, second eighth note: E2 at 82.4 Hz, louder than the neighbouring notes' pitches.
   const size_t note = 11025, from = note + 2205, to = 2 * note;

@@ -18,7 +18,8 @@ std::vector<float> randomSignal(size_t n, uint32_t seed) {
   std::mt19937 rng(seed);
   std::uniform_real_distribution<float> dist(-1.f, 1.f);
   std::vector<float> x(n);
-  for (auto& v : x) v = dist(rng);
+  for (auto& v : x)
+    v = dist(rng);
   return x;
 }
 
@@ -35,7 +36,8 @@ std::complex<double> directBin(const std::vector<float>& x, size_t k) {
 
 double norm2(const std::vector<float>& x) {
   double s = 0;
-  for (float v : x) s += double(v) * v;
+  for (float v : x)
+    s += double(v) * v;
   return std::sqrt(s);
 }
 
@@ -56,11 +58,14 @@ TEST_P(AudioFFTSizes, MatchesDirectDftAndRoundTrips) {
   const double tol = 2e-6 * norm2(x) * std::log2(double(n));
   std::vector<size_t> bins;
   if (n <= 4096) {
-    for (size_t k = 0; k <= n / 2; ++k) bins.push_back(k);
+    for (size_t k = 0; k <= n / 2; ++k)
+      bins.push_back(k);
   } else {
     std::mt19937 rng(kSeed);
-    for (size_t k : {size_t(0), size_t(1), size_t(2), n / 4, n / 2 - 1, n / 2}) bins.push_back(k);
-    for (int i = 0; i < 24; ++i) bins.push_back(rng() % (n / 2 + 1));
+    for (size_t k : {size_t(0), size_t(1), size_t(2), n / 4, n / 2 - 1, n / 2})
+      bins.push_back(k);
+    for (int i = 0; i < 24; ++i)
+      bins.push_back(rng() % (n / 2 + 1));
   }
   for (size_t k : bins) {
     const auto ref = directBin(x, k);
@@ -70,7 +75,8 @@ TEST_P(AudioFFTSizes, MatchesDirectDftAndRoundTrips) {
 
   std::vector<float> back(n);
   fft.ifft(back.data(), re.data(), im.data());
-  for (size_t i = 0; i < n; ++i) ASSERT_NEAR(back[i], x[i], 2e-6 * std::log2(double(n))) << "sample " << i;
+  for (size_t i = 0; i < n; ++i)
+    ASSERT_NEAR(back[i], x[i], 2e-6 * std::log2(double(n))) << "sample " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(PowersOfTwoAndTripled, AudioFFTSizes,
@@ -79,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(PowersOfTwoAndTripled, AudioFFTSizes,
 
 TEST(AudioFFT, RejectsUnsupportedSizesAndKeepsTablesForSameSize) {
   audiofft::AudioFFT fft;
-  for (size_t n : {size_t(0), size_t(1), size_t(2), size_t(3), size_t(5), size_t(100), size_t(1000), size_t(9 * 512)}) {
+  for (size_t n :
+       {size_t(0), size_t(1), size_t(2), size_t(3), size_t(5), size_t(100), size_t(1000), size_t(9 * 512)}) {
     fft.init(n);
     EXPECT_EQ(fft.size(), 0u) << n;
   }
@@ -87,7 +94,8 @@ TEST(AudioFFT, RejectsUnsupportedSizesAndKeepsTablesForSameSize) {
   EXPECT_EQ(fft.size(), 512u);
   // A pure cosine at bin 5 gives N/2 there and nothing elsewhere.
   std::vector<float> x(512), re(257), im(257);
-  for (size_t i = 0; i < 512; ++i) x[i] = float(std::cos(2 * M_PI * 5 * double(i) / 512));
+  for (size_t i = 0; i < 512; ++i)
+    x[i] = float(std::cos(2 * M_PI * 5 * double(i) / 512));
   fft.init(512);
   fft.fft(x.data(), re.data(), im.data());
   for (size_t k = 0; k <= 256; ++k) {
@@ -109,4 +117,4 @@ TEST(AudioFFT, SameSizeInitAndTransformsAllocateNothing) {
   EXPECT_EQ(AllocCounter::stop(), 0u);
 }
 
-}  // namespace
+} // namespace

@@ -28,7 +28,8 @@ inline std::complex<double> dtft(const float* x, const std::vector<double>& w, d
   for (size_t i = 0; i < w.size(); ++i) {
     sum += double(x[i]) * w[i] * ph;
     ph *= rot;
-    if ((i & 255) == 255) ph /= std::abs(ph);
+    if ((i & 255) == 255)
+      ph /= std::abs(ph);
   }
   return sum;
 }
@@ -42,7 +43,8 @@ struct Tone {
 inline Tone fitTone(const float* x, int len, double loHz, double hiHz, double rate) {
   const auto w = blackmanHarris(len);
   double wsum = 0;
-  for (double v : w) wsum += v;
+  for (double v : w)
+    wsum += v;
   const double bin = rate / len;
   auto mag = [&](double f) { return std::abs(dtft(x, w, f, rate)); };
   double best = loHz, bestMag = -1;
@@ -90,17 +92,21 @@ inline double restDb(const float* x, int len, const std::vector<double>& tones, 
   double rest = 0;
   for (int k = int(std::ceil(loHz / bin)); k * bin <= hiHz; ++k) {
     bool near = false;
-    for (double t : tones) near = near || std::fabs(k * bin - t) <= 5 * bin;
-    if (!near) rest += std::norm(dtft(x, w, k * bin, rate));
+    for (double t : tones)
+      near = near || std::fabs(k * bin - t) <= 5 * bin;
+    if (!near)
+      rest += std::norm(dtft(x, w, k * bin, rate));
   }
   double weakest = -1;
   for (double t : tones) {
     double e = 0;
     const int k0 = int(std::lround(t / bin));
-    for (int k = k0 - 4; k <= k0 + 4; ++k) e += std::norm(dtft(x, w, k * bin, rate));
-    if (weakest < 0 || e < weakest) weakest = e;
+    for (int k = k0 - 4; k <= k0 + 4; ++k)
+      e += std::norm(dtft(x, w, k * bin, rate));
+    if (weakest < 0 || e < weakest)
+      weakest = e;
   }
   return 10 * std::log10((rest + 1e-300) / weakest);
 }
 
-}  // namespace measure
+} // namespace measure

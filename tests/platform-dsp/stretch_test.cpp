@@ -23,12 +23,14 @@ constexpr double kPi = measure::kPi;
 
 Signal sine(double freqHz, double amplitude, int len, double rate = kRate, int start = 0) {
   Signal x(size_t(len), 0.f);
-  for (int i = start; i < len; ++i) x[size_t(i)] = float(amplitude * std::sin(2 * kPi * freqHz * (i - start) / rate));
+  for (int i = start; i < len; ++i)
+    x[size_t(i)] = float(amplitude * std::sin(2 * kPi * freqHz * (i - start) / rate));
   return x;
 }
 
 void add(Signal& x, const Signal& y) {
-  for (size_t i = 0; i < x.size(); ++i) x[i] += y[i];
+  for (size_t i = 0; i < x.size(); ++i)
+    x[i] += y[i];
 }
 
 // Drives the shifter the way the plug-in does: reset, configure with a hop of
@@ -45,13 +47,17 @@ std::vector<Signal> runShifter(const std::vector<Signal>& input, int block = kBl
   shifter.setTransposeFactor(0.5f, float(limitHz / rate));
   std::vector<Signal> in(size_t(channels), Signal(blocks * size_t(block), 0.f));
   std::vector<Signal> out = in;
-  for (int c = 0; c < channels; ++c) std::copy(input[size_t(c)].begin(), input[size_t(c)].end(), in[size_t(c)].begin());
+  for (int c = 0; c < channels; ++c)
+    std::copy(input[size_t(c)].begin(), input[size_t(c)].end(), in[size_t(c)].begin());
   for (size_t b = 0; b < blocks; ++b) {
-    float* ip[2] = {in[0].data() + b * size_t(block), channels > 1 ? in[1].data() + b * size_t(block) : nullptr};
-    float* op[2] = {out[0].data() + b * size_t(block), channels > 1 ? out[1].data() + b * size_t(block) : nullptr};
+    float* ip[2] = {in[0].data() + b * size_t(block),
+                    channels > 1 ? in[1].data() + b * size_t(block) : nullptr};
+    float* op[2] = {out[0].data() + b * size_t(block),
+                    channels > 1 ? out[1].data() + b * size_t(block) : nullptr};
     shifter.process(ip, block, op, block);
   }
-  for (auto& o : out) o.resize(len);
+  for (auto& o : out)
+    o.resize(len);
   return out;
 }
 
@@ -59,7 +65,7 @@ Signal runMono(const Signal& x) { return runShifter({x})[0]; }
 
 TEST(SignalsmithStretch, ReportsConfigurationAndOneBlockOfLatency) {
   Shifter s;
-  s.reset();  // before any configuration: nothing to do, nothing to break
+  s.reset(); // before any configuration: nothing to do, nothing to break
   for (int block : {3072, 6144, 12288}) {
     s.configure(2, block, block / 4);
     s.setTransposeFactor(0.5f, 2000.f / 96000.f);
@@ -83,7 +89,7 @@ TEST_P(SteadySine, HalvesFrequencyKeepsLevelAndStaysClean) {
   const SteadyCase c = GetParam();
   const double amplitude = 0.5;
   const int analysisLen = 16384;
-  const int start = 3 * kBlock;  // one block of delay, then two whole blocks
+  const int start = 3 * kBlock; // one block of delay, then two whole blocks
   const auto y = runMono(sine(c.freqHz, amplitude, start + analysisLen));
   const double target = c.freqHz / 2;
   const auto tone = measure::fitTone(y.data() + start, analysisLen, target * 0.9, target * 1.1, kRate);
@@ -119,16 +125,19 @@ TEST(SignalsmithStretch, FollowsSlowSweepWithinCents) {
   Signal x(static_cast<size_t>(len));
   for (int i = 0; i < len; ++i) {
     const double t = std::min(i / kRate, seconds);
-    const double phase = 2 * kPi * f0 * (std::exp(k * t) - 1) / k + (i / kRate > seconds ? 2 * kPi * f1 * (i / kRate - seconds) : 0);
+    const double phase = 2 * kPi * f0 * (std::exp(k * t) - 1) / k +
+                         (i / kRate > seconds ? 2 * kPi * f1 * (i / kRate - seconds) : 0);
     x[size_t(i)] = float(0.5 * std::sin(phase));
   }
   const auto y = runMono(x);
   const int win = 4096;
   std::vector<double> errors;
-  for (int centre = kBlock + int(0.25 * kRate); centre + win / 2 < kBlock + int(seconds * kRate); centre += 512) {
+  for (int centre = kBlock + int(0.25 * kRate); centre + win / 2 < kBlock + int(seconds * kRate);
+       centre += 512) {
     const double tIn = double(centre - kBlock) / kRate;
     const double expected = 0.5 * f0 * std::exp(k * tIn);
-    const auto tone = measure::fitTone(y.data() + centre - win / 2, win, expected * 0.85, expected * 1.15, kRate);
+    const auto tone =
+        measure::fitTone(y.data() + centre - win / 2, win, expected * 0.85, expected * 1.15, kRate);
     errors.push_back(std::fabs(measure::cents(tone.freqHz, expected)));
   }
   std::sort(errors.begin(), errors.end());
@@ -170,7 +179,8 @@ TEST(SignalsmithStretch, ChordKeepsBothNotes) {
   EXPECT_LE(std::fabs(measure::cents(high.freqHz, 82.5)), 10.0);
   EXPECT_NEAR(20 * std::log10(low.amplitude / 0.4), 0, 1.0);
   EXPECT_NEAR(20 * std::log10(high.amplitude / 0.4), 0, 1.0);
-  const double rest = measure::restDb(y.data() + start, analysisLen, {low.freqHz, high.freqHz}, 20, 400, kRate);
+  const double rest =
+      measure::restDb(y.data() + start, analysisLen, {low.freqHz, high.freqHz}, 20, 400, kRate);
   RecordProperty("restDb", std::to_string(rest));
   EXPECT_LE(rest, -35.0);
 }
@@ -181,7 +191,8 @@ TEST(SignalsmithStretch, StereoChannelsAreIndependent) {
   std::mt19937 rng(4242);
   std::normal_distribution<float> noise(0.f, 0.05f);
   Signal x = sine(98, 0.3, len);
-  for (auto& v : x) v += noise(rng);
+  for (auto& v : x)
+    v += noise(rng);
   const auto same = runShifter({x, x});
   EXPECT_TRUE(same[0] == same[1]);
   // Mono processing of the same signal matches too.
@@ -196,15 +207,22 @@ TEST(SignalsmithStretch, StereoChannelsAreIndependent) {
     const auto tone = measure::fitTone(y, analysisLen, expected[c] * 0.9, expected[c] * 1.1, kRate);
     EXPECT_LE(std::fabs(measure::cents(tone.freqHz, expected[c])), 5.0) << "channel " << c;
     const auto w = measure::blackmanHarris(analysisLen);
-    const double leak = std::abs(measure::dtft(y, w, other[c], kRate)) / std::abs(measure::dtft(y, w, tone.freqHz, kRate));
+    const double leak =
+        std::abs(measure::dtft(y, w, other[c], kRate)) / std::abs(measure::dtft(y, w, tone.freqHz, kRate));
     EXPECT_LT(20 * std::log10(leak + 1e-30), -60.0) << "channel " << c;
   }
 }
 
 // A tone burst comes out one block later; nothing appears long before it.
 TEST(SignalsmithStretch, BurstOnsetIsOneBlockLateWithoutLongPreEcho) {
-  for (auto [freq, onset] : {std::pair<double, int>{110, 10000}, {110, 10192}, {110, 10450}, {110, 11111},
-                             {45, 12345}, {45, 10300}, {300, 10000}, {300, 11500}}) {
+  for (auto [freq, onset] : {std::pair<double, int>{110, 10000},
+                             {110, 10192},
+                             {110, 10450},
+                             {110, 11111},
+                             {45, 12345},
+                             {45, 10300},
+                             {300, 10000},
+                             {300, 11500}}) {
     SCOPED_TRACE("tone " + std::to_string(freq) + " Hz, onset " + std::to_string(onset));
     const double amplitude = 0.5;
     const int len = onset + 6 * kBlock;
@@ -231,14 +249,16 @@ TEST(SignalsmithStretch, BurstOnsetIsOneBlockLateWithoutLongPreEcho) {
     const double steady = env[size_t(onset + kBlock + 2 * kBlock)];
     EXPECT_NEAR(steady, amplitude, amplitude * 0.06);
     size_t half = 0;
-    while (half < env.size() && env[half] < 0.5 * steady) ++half;
+    while (half < env.size() && env[half] < 0.5 * steady)
+      ++half;
     const int delay = int(half) - onset;
     const std::string tag = std::to_string(int(freq)) + "Hz" + std::to_string(onset);
     RecordProperty("delay" + tag, std::to_string(delay));
     EXPECT_NEAR(delay, kBlock, 100);
     // Raw output more than 1000 samples before the onset stays 60 dB down.
     float early = 0;
-    for (int i = 0; i < int(half) - 1000; ++i) early = std::max(early, std::fabs(y[size_t(i)]));
+    for (int i = 0; i < int(half) - 1000; ++i)
+      early = std::max(early, std::fabs(y[size_t(i)]));
     RecordProperty("earlyDb" + tag, std::to_string(20 * std::log10(early / steady + 1e-30)));
     EXPECT_LT(early, 0.001 * steady);
   }
@@ -267,22 +287,26 @@ TEST(SignalsmithStretch, ResetSilencesAndUnconfiguredChannelsAreUntouched) {
     s.process(ip, kBlock, op, kBlock);
   }
   float peak = 0;
-  for (float v : out) peak = std::max(peak, std::fabs(v));
+  for (float v : out)
+    peak = std::max(peak, std::fabs(v));
   EXPECT_GT(peak, 0.3f);
-  for (float v : guardOut) ASSERT_EQ(v, 7.f);  // second channel never written
+  for (float v : guardOut)
+    ASSERT_EQ(v, 7.f); // second channel never written
 
   s.reset();
   Signal silence(kBlock, 0.f);
   float* ip[1] = {silence.data()};
   float* op[1] = {out.data()};
   s.process(ip, kBlock, op, kBlock);
-  for (float v : out) ASSERT_EQ(v, 0.f);
+  for (float v : out)
+    ASSERT_EQ(v, 0.f);
 
   // Counts other than one block are not processed: silence out, no damage.
   Signal shortOut(100, 5.f);
   float* sop[1] = {shortOut.data()};
   s.process(ip, 100, sop, 100);
-  for (float v : shortOut) ASSERT_EQ(v, 0.f);
+  for (float v : shortOut)
+    ASSERT_EQ(v, 0.f);
 }
 
 TEST(SignalsmithStretch, ProcessAndChannelSwitchAllocateNothing) {
@@ -302,8 +326,10 @@ TEST(SignalsmithStretch, ProcessAndChannelSwitchAllocateNothing) {
   float* ip[2] = {l.data(), r.data()};
   float* op[2] = {ol.data(), orr.data()};
   for (int round = 0; round < 4; ++round) {
-    for (auto& v : l) v = dist(rng);
-    for (auto& v : r) v = dist(rng);
+    for (auto& v : l)
+      v = dist(rng);
+    for (auto& v : r)
+      v = dist(rng);
     AllocCounter::start();
     s.process(ip, kBlock, op, kBlock);
     s.reset();
@@ -314,4 +340,4 @@ TEST(SignalsmithStretch, ProcessAndChannelSwitchAllocateNothing) {
   }
 }
 
-}  // namespace
+} // namespace

@@ -9,8 +9,7 @@
 
 #include "plugin_harness.h"
 
-TEST(Concurrency, MainThreadEditsPresetsAndStatesWhileAudioRuns)
-{
+TEST(Concurrency, MainThreadEditsPresetsAndStatesWhileAudioRuns) {
   auto plug = test::MakePlugin(44100, 2, 512);
   iplug::IByteChunk state;
   plug->SaveState(state);
@@ -23,8 +22,7 @@ TEST(Concurrency, MainThreadEditsPresetsAndStatesWhileAudioRuns)
     test::Stereo out(512);
     const double* ins[] = {in.l.data(), in.r.data()};
     double* outs[] = {out.l.data(), out.r.data()};
-    for (int k = 0; k < 400; ++k)
-    {
+    for (int k = 0; k < 400; ++k) {
       // Automation arriving with the audio.
       if (k % 3 == 0)
         plug->SetParameterFromHost(kLFETiming, (k % 10) / 10.0);
@@ -38,8 +36,7 @@ TEST(Concurrency, MainThreadEditsPresetsAndStatesWhileAudioRuns)
   });
 
   int k = 0;
-  while (!done)
-  {
+  while (!done) {
     const int idx = k % kNumParams;
     plug->BeginInformHostOfParamChangeFromUI(idx);
     plug->SendParameterValueFromUI(idx, ((k * 13) % 21) / 20.0);

@@ -5,25 +5,20 @@
 
 #include "dsp.h"
 
-namespace
-{
+namespace {
 constexpr double kPi = 3.14159265358979323846;
 
 // Steady-state gain in dB of a filter chain at hz, from a sine's response
 // over a whole number of cycles after a second of settling.
-template <typename Step>
-double GainDb(double rate, double hz, Step step)
-{
+template <typename Step> double GainDb(double rate, double hz, Step step) {
   const int settle = static_cast<int>(rate);
   const double cycles = std::ceil(hz);
   const int measure = static_cast<int>(std::lround(cycles * rate / hz));
   double re = 0, im = 0;
-  for (int i = 0; i < settle + measure; ++i)
-  {
+  for (int i = 0; i < settle + measure; ++i) {
     const double ph = 2 * kPi * hz * i / rate;
     const float y = step(static_cast<float>(std::sin(ph)));
-    if (i >= settle)
-    {
+    if (i >= settle) {
       re += y * std::cos(ph);
       im += y * std::sin(ph);
     }
@@ -32,37 +27,31 @@ double GainDb(double rate, double hz, Step step)
 }
 
 // The bilinear transform maps f to the analog frequency ratio x.
-double WarpedRatio(double rate, double hz, double cutoff)
-{
+double WarpedRatio(double rate, double hz, double cutoff) {
   return std::tan(kPi * hz / rate) / std::tan(kPi * cutoff / rate);
 }
 
 double ButterworthLowpass4Db(double x) { return -10 * std::log10(1 + std::pow(x, 8)); }
 
-double HighpassSectionDb(double x, double q)
-{
+double HighpassSectionDb(double x, double q) {
   const double d = (1 - x * x) * (1 - x * x) + (x / q) * (x / q);
   return 10 * std::log10(std::pow(x, 4) / d);
 }
 } // namespace
 
-TEST(FIRDelayComp2, ReturnsItsInputExactlyNStepsLater)
-{
-  const struct
-  {
+TEST(FIRDelayComp2, ReturnsItsInputExactlyNStepsLater) {
+  const struct {
     int n;
     std::vector<float> in, out;
   } cases[] = {
-    {3, {1, 2, 3, 4, 5}, {0, 0, 0, 1, 2}},
-    {1, {1, 2, 3, 4}, {0, 1, 2, 3}},
-    {2, {5, -1, 7, 8, 9, 10}, {0, 0, 5, -1, 7, 8}},
+      {3, {1, 2, 3, 4, 5}, {0, 0, 0, 1, 2}},
+      {1, {1, 2, 3, 4}, {0, 1, 2, 3}},
+      {2, {5, -1, 7, 8, 9, 10}, {0, 0, 5, -1, 7, 8}},
   };
-  for (const auto& c : cases)
-  {
+  for (const auto& c : cases) {
     FIRDelayComp2 delay;
     delay.SetUpDelay(c.n);
-    for (size_t i = 0; i < c.in.size(); ++i)
-    {
+    for (size_t i = 0; i < c.in.size(); ++i) {
       float l = -1, r = -1;
       delay.Process2(c.in[i], -c.in[i], l, r);
       EXPECT_EQ(l, c.out[i]) << "n " << c.n << " step " << i;
@@ -73,8 +62,7 @@ TEST(FIRDelayComp2, ReturnsItsInputExactlyNStepsLater)
   }
 }
 
-TEST(FIRDelayComp2, StartsUnsetAndResizesToSilence)
-{
+TEST(FIRDelayComp2, StartsUnsetAndResizesToSilence) {
   FIRDelayComp2 delay;
   EXPECT_EQ(delay.mDelayLength, 10);
   EXPECT_TRUE(delay.mDelayBufL.empty());
@@ -83,8 +71,7 @@ TEST(FIRDelayComp2, StartsUnsetAndResizesToSilence)
   float l, r;
   for (int i = 0; i < 3; ++i)
     delay.Process2(1, 1, l, r);
-  for (int n : {2, 8})
-  {
+  for (int n : {2, 8}) {
     delay.SetUpDelay(n);
     EXPECT_EQ(delay.mDelayLength, n);
     EXPECT_EQ(delay.mDelayPos, 0);
@@ -94,8 +81,7 @@ TEST(FIRDelayComp2, StartsUnsetAndResizesToSilence)
   }
 }
 
-TEST(FIRDelayComp2, ClearSilencesTheLinesAndKeepsTheLength)
-{
+TEST(FIRDelayComp2, ClearSilencesTheLinesAndKeepsTheLength) {
   FIRDelayComp2 delay;
   delay.SetUpDelay(4);
   float l, r;
@@ -104,8 +90,7 @@ TEST(FIRDelayComp2, ClearSilencesTheLinesAndKeepsTheLength)
   delay.ClearAudioBuffers();
   EXPECT_EQ(delay.mDelayLength, 4);
   EXPECT_EQ(delay.mDelayPos, 0);
-  for (int i = 0; i < 4; ++i)
-  {
+  for (int i = 0; i < 4; ++i) {
     delay.Process2(3, 3, l, r);
     EXPECT_EQ(l, 0.f);
     EXPECT_EQ(r, 0.f);
@@ -121,12 +106,10 @@ TEST(FIRDelayComp2, ClearSilencesTheLinesAndKeepsTheLength)
   EXPECT_EQ(mono, 4.f);
 }
 
-TEST(Biquads, AFilterNeverTunedOutputsSilence)
-{
+TEST(Biquads, AFilterNeverTunedOutputsSilence) {
   LowpassFilter2 lp;
   HighpassFilter2 hp;
-  for (float x : {1.f, -3.f, 100.f})
-  {
+  for (float x : {1.f, -3.f, 100.f}) {
     float l = -1, r = -1;
     lp.Process2(x, x, l, r);
     EXPECT_EQ(l, 0.f);
@@ -137,16 +120,17 @@ TEST(Biquads, AFilterNeverTunedOutputsSilence)
 }
 
 // The two Fill Below sections make a fourth-order Butterworth low-pass.
-TEST(Biquads, LowpassCascadeIsAFourthOrderButterworth)
-{
+TEST(Biquads, LowpassCascadeIsAFourthOrderButterworth) {
   // Single-precision coefficients drift from theory as w0 gets small.
-  const struct
-  {
+  const struct {
     double rate, cutoff, toleranceDb;
-  } cases[] = {{44100, 40, 0.05}, {44100, 60, 0.03}, {48000, 80, 0.03},
-               {48000, 160, 0.02}, {96000, 100, 0.05}, {192000, 160, 0.08}};
-  for (const auto& c : cases)
-  {
+  } cases[] = {{44100, 40, 0.05},
+               {44100, 60, 0.03},
+               {48000, 80, 0.03},
+               {48000, 160, 0.02},
+               {96000, 100, 0.05},
+               {192000, 160, 0.08}};
+  for (const auto& c : cases) {
     auto gainAt = [&](double hz) {
       LowpassFilter2 s1, s2;
       s1.SetFilter(static_cast<float>(c.rate), 0.541f, static_cast<float>(c.cutoff));
@@ -159,25 +143,22 @@ TEST(Biquads, LowpassCascadeIsAFourthOrderButterworth)
       });
     };
     EXPECT_NEAR(gainAt(c.cutoff), -3.01, c.toleranceDb) << c.rate << " Hz, cut-off " << c.cutoff;
-    for (double ratio : {0.25, 0.5, 0.8, 1.25, 2.0, 3.0})
-    {
+    for (double ratio : {0.25, 0.5, 0.8, 1.25, 2.0, 3.0}) {
       const double hz = ratio * c.cutoff;
       EXPECT_NEAR(gainAt(hz), ButterworthLowpass4Db(WarpedRatio(c.rate, hz, c.cutoff)), c.toleranceDb)
-        << c.rate << " Hz, cut-off " << c.cutoff << ", at " << hz;
+          << c.rate << " Hz, cut-off " << c.cutoff << ", at " << hz;
     }
   }
 }
 
-TEST(Biquads, HighpassSectionHasItsQAtTheCutoff)
-{
+TEST(Biquads, HighpassSectionHasItsQAtTheCutoff) {
   // Single-precision coefficients drift from theory as w0 gets small: the
   // tolerance grows for the lowest cut-offs.
-  const struct
-  {
+  const struct {
     double rate, cutoff, toleranceDb;
-  } cases[] = {{44100, 10, 0.4}, {44100, 20, 0.15}, {48000, 45, 0.05}, {96000, 100, 0.05}, {44100, 100, 0.03}};
-  for (const auto& c : cases)
-  {
+  } cases[] = {
+      {44100, 10, 0.4}, {44100, 20, 0.15}, {48000, 45, 0.05}, {96000, 100, 0.05}, {44100, 100, 0.03}};
+  for (const auto& c : cases) {
     auto gainAt = [&](double hz) {
       HighpassFilter2 hp;
       hp.SetFilter(static_cast<float>(c.rate), 0.5773f, static_cast<float>(c.cutoff));
@@ -189,24 +170,21 @@ TEST(Biquads, HighpassSectionHasItsQAtTheCutoff)
     };
     // A second-order section's gain at its cut-off is its Q.
     EXPECT_NEAR(gainAt(c.cutoff), 20 * std::log10(0.5773), c.toleranceDb) << c.rate << " / " << c.cutoff;
-    for (double ratio : {0.5, 0.8, 1.5, 3.0, 10.0})
-    {
+    for (double ratio : {0.5, 0.8, 1.5, 3.0, 10.0}) {
       const double hz = ratio * c.cutoff;
       EXPECT_NEAR(gainAt(hz), HighpassSectionDb(WarpedRatio(c.rate, hz, c.cutoff), 0.5773), c.toleranceDb)
-        << c.rate << " Hz, cut-off " << c.cutoff << ", at " << hz;
+          << c.rate << " Hz, cut-off " << c.cutoff << ", at " << hz;
     }
   }
 }
 
-TEST(Biquads, ConstantsSettleToUnityThroughTheLowpassAndToZeroThroughTheHighpass)
-{
+TEST(Biquads, ConstantsSettleToUnityThroughTheLowpassAndToZeroThroughTheHighpass) {
   LowpassFilter2 lp;
   HighpassFilter2 hp;
   lp.SetFilter(44100, 0.541f, 60);
   hp.SetFilter(44100, 0.5773f, 20);
   float l = 0, r = 0, hl = 1, hr = 1;
-  for (int i = 0; i < 44100; ++i)
-  {
+  for (int i = 0; i < 44100; ++i) {
     lp.Process2(0.75f, -2.f, l, r);
     hp.Process2(0.75f, -2.f, hl, hr);
   }
@@ -217,8 +195,7 @@ TEST(Biquads, ConstantsSettleToUnityThroughTheLowpassAndToZeroThroughTheHighpass
   EXPECT_NEAR(hr, 0.f, 1e-5);
 }
 
-TEST(Biquads, RetuningKeepsTheHistoryAndResetClearsIt)
-{
+TEST(Biquads, RetuningKeepsTheHistoryAndResetClearsIt) {
   LowpassFilter2 f;
   f.SetFilter(44100, 0.541f, 60);
   float l, r;
@@ -230,8 +207,16 @@ TEST(Biquads, RetuningKeepsTheHistoryAndResetClearsIt)
   EXPECT_NE(f.a1, before.a1);
   EXPECT_NE(f.w0, before.w0);
   const float history[] = {f.x1L, f.y1L, f.x2L, f.y2L, f.x1R, f.y1R, f.x2R, f.y2R, f.outL, f.outR};
-  const float historyBefore[] = {before.x1L, before.y1L, before.x2L, before.y2L, before.x1R,
-                                 before.y1R, before.x2R, before.y2R, before.outL, before.outR};
+  const float historyBefore[] = {before.x1L,
+                                 before.y1L,
+                                 before.x2L,
+                                 before.y2L,
+                                 before.x1R,
+                                 before.y1R,
+                                 before.x2R,
+                                 before.y2R,
+                                 before.outL,
+                                 before.outR};
   for (int i = 0; i < 10; ++i)
     EXPECT_EQ(history[i], historyBefore[i]) << "member " << i;
   EXPECT_NE(f.outL, 0.f);
@@ -247,14 +232,12 @@ TEST(Biquads, RetuningKeepsTheHistoryAndResetClearsIt)
   EXPECT_EQ(f.outR, 0.f);
 }
 
-TEST(Biquads, ChannelsAreIndependent)
-{
+TEST(Biquads, ChannelsAreIndependent) {
   HighpassFilter2 hp;
   hp.SetFilter(44100, 0.5773f, 100);
   LowpassFilter2 lp;
   lp.SetFilter(44100, 0.541f, 100);
-  for (int i = 0; i < 1000; ++i)
-  {
+  for (int i = 0; i < 1000; ++i) {
     float l, r, ll, lr;
     hp.Process2(i % 7 == 0 ? 1.f : 0.f, 0.f, l, r);
     lp.Process2(i % 5 == 0 ? 1.f : 0.f, 0.f, ll, lr);

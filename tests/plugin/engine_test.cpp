@@ -14,19 +14,16 @@ using test::MakePlugin;
 using test::SetValue;
 using test::Stereo;
 
-namespace
-{
+namespace {
 constexpr uint32_t kSeed = 20261212;
 
 // Dominant frequency in [lo, hi] Hz, 0.5 Hz resolution.
-double PeakFrequency(const std::vector<double>& x, size_t from, size_t to, double rate, double lo, double hi)
-{
+double PeakFrequency(const std::vector<double>& x, size_t from, size_t to, double rate, double lo,
+                     double hi) {
   double best = lo, bestAmp = -1;
-  for (double hz = lo; hz <= hi; hz += 0.5)
-  {
+  for (double hz = lo; hz <= hi; hz += 0.5) {
     const double a = test::AmplitudeAt(x, from, to, rate, hz);
-    if (a > bestAmp)
-    {
+    if (a > bestAmp) {
       bestAmp = a;
       best = hz;
     }
@@ -34,29 +31,26 @@ double PeakFrequency(const std::vector<double>& x, size_t from, size_t to, doubl
   return best;
 }
 
-Stereo Burst(size_t n, double rate, double hz, size_t start, size_t length)
-{
+Stereo Burst(size_t n, double rate, double hz, size_t start, size_t length) {
   Stereo s(n);
-  for (size_t i = 0; i < length && start + i < n; ++i)
-  {
-    const double env = 0.5 - 0.5 * std::cos(2 * test::kPi * static_cast<double>(i) / static_cast<double>(length));
-    s.l[start + i] = s.r[start + i] = 0.5 * env * std::sin(2 * test::kPi * hz * static_cast<double>(i) / rate);
+  for (size_t i = 0; i < length && start + i < n; ++i) {
+    const double env =
+        0.5 - 0.5 * std::cos(2 * test::kPi * static_cast<double>(i) / static_cast<double>(length));
+    s.l[start + i] = s.r[start + i] =
+        0.5 * env * std::sin(2 * test::kPi * hz * static_cast<double>(i) / rate);
   }
   return s;
 }
 
-void DryOnly(Umbergrove& plug)
-{
+void DryOnly(Umbergrove& plug) {
   SetValue(plug, kHPF, 0);
   SetValue(plug, kLFE, 0);
   SetValue(plug, kSubSolo, 0);
 }
 } // namespace
 
-TEST(EngineLatency, BypassReturnsTheInputExactlyOneLatencyLater)
-{
-  for (double rate : {44100.0, 48000.0})
-  {
+TEST(EngineLatency, BypassReturnsTheInputExactlyOneLatencyLater) {
+  for (double rate : {44100.0, 48000.0}) {
     auto plug = MakePlugin(rate);
     const int latency = plug->GetLatency();
     EXPECT_EQ(latency, rate == 44100.0 ? 8349 : 8544);
@@ -64,8 +58,7 @@ TEST(EngineLatency, BypassReturnsTheInputExactlyOneLatencyLater)
     SetValue(*plug, kOutputTrim, -6); // bypass skips trim and high-pass
     const Stereo in = test::Noise(static_cast<size_t>(latency) + 6000, kSeed);
     const Stereo out = test::Run(*plug, in, 1000);
-    for (size_t i = 0; i < in.size(); ++i)
-    {
+    for (size_t i = 0; i < in.size(); ++i) {
       const bool delayed = i >= static_cast<size_t>(latency);
       const double wantL = delayed ? static_cast<float>(in.l[i - static_cast<size_t>(latency)]) : 0.0;
       const double wantR = delayed ? static_cast<float>(in.r[i - static_cast<size_t>(latency)]) : 0.0;
@@ -75,23 +68,20 @@ TEST(EngineLatency, BypassReturnsTheInputExactlyOneLatencyLater)
   }
 }
 
-TEST(EngineLatency, DryPathWithoutSwitchesIsTheDelayedInputTimesTrim)
-{
+TEST(EngineLatency, DryPathWithoutSwitchesIsTheDelayedInputTimesTrim) {
   auto plug = MakePlugin();
   DryOnly(*plug);
   SetValue(*plug, kOutputTrim, -6);
   const float trim = plug->GetTrimGain();
   const Stereo in = test::Noise(12000, kSeed + 1);
   const Stereo out = test::Run(*plug, in, 777);
-  for (size_t i = 8349; i < in.size(); ++i)
-  {
+  for (size_t i = 8349; i < in.size(); ++i) {
     ASSERT_EQ(out.l[i], static_cast<double>(trim * static_cast<float>(in.l[i - 8349]))) << i;
     ASSERT_EQ(out.r[i], static_cast<double>(trim * static_cast<float>(in.r[i - 8349]))) << i;
   }
 }
 
-TEST(EngineBlocks, OutputDoesNotDependOnTheHostsBlockSize)
-{
+TEST(EngineBlocks, OutputDoesNotDependOnTheHostsBlockSize) {
   const Stereo in = test::Noise(30000, kSeed + 2);
   auto reference = MakePlugin();
   SetValue(*reference, kSubStereoMode, 1);
@@ -100,8 +90,7 @@ TEST(EngineBlocks, OutputDoesNotDependOnTheHostsBlockSize)
   ASSERT_GT(test::Rms(want.l, 20000, 30000), 0.01);
 
   const std::vector<int> schedules[] = {{1, 7, 64, 441, 1000}, {4096}, {3000, 13, 2048, 5000}, {64}};
-  for (const auto& blocks : schedules)
-  {
+  for (const auto& blocks : schedules) {
     auto plug = MakePlugin();
     SetValue(*plug, kSubStereoMode, 1);
     plug->SendParameterValueFromUI(kSubStereoMode, 1.0);
@@ -111,8 +100,7 @@ TEST(EngineBlocks, OutputDoesNotDependOnTheHostsBlockSize)
   }
 }
 
-TEST(EngineBlocks, AnEmptyBlockChangesNothingAudible)
-{
+TEST(EngineBlocks, AnEmptyBlockChangesNothingAudible) {
   const Stereo in = test::Noise(20000, kSeed + 3);
   auto a = MakePlugin();
   auto b = MakePlugin();
@@ -121,8 +109,7 @@ TEST(EngineBlocks, AnEmptyBlockChangesNothingAudible)
   const Stereo want = test::Run(*a, in, 500);
 
   Stereo got(in.size());
-  for (size_t pos = 0; pos < in.size(); pos += 500)
-  {
+  for (size_t pos = 0; pos < in.size(); pos += 500) {
     const double* ins[] = {in.l.data() + pos, in.r.data() + pos};
     double* outs[] = {got.l.data() + pos, got.r.data() + pos};
     b->Process(ins, outs, 0);
@@ -132,11 +119,9 @@ TEST(EngineBlocks, AnEmptyBlockChangesNothingAudible)
   EXPECT_EQ(got.r, want.r);
 }
 
-TEST(EngineSub, IsAnOctaveBelowTheInput)
-{
+TEST(EngineSub, IsAnOctaveBelowTheInput) {
   const double rate = 44100;
-  for (double hz : {80.0, 110.0, 150.0})
-  {
+  for (double hz : {80.0, 110.0, 150.0}) {
     auto plug = MakePlugin(rate);
     SetValue(*plug, kFillBelow, 160);
     SetValue(*plug, kSubSolo, 1);
@@ -151,8 +136,7 @@ TEST(EngineSub, IsAnOctaveBelowTheInput)
   }
 }
 
-TEST(EngineSub, LinesUpWithTheDryAtZeroTimingAndMovesWithIt)
-{
+TEST(EngineSub, LinesUpWithTheDryAtZeroTimingAndMovesWithIt) {
   const double rate = 44100;
   const size_t n = static_cast<size_t>(2.5 * rate);
   const Stereo in = Burst(n, rate, 100, static_cast<size_t>(0.4 * rate), static_cast<size_t>(0.5 * rate));
@@ -178,16 +162,14 @@ TEST(EngineSub, LinesUpWithTheDryAtZeroTimingAndMovesWithIt)
   EXPECT_NEAR(subCentre(-30) - atZero, 882 - 2205, 3.0);
 }
 
-TEST(EngineSub, MonoHostConfigurationFeedsTheFirstInput)
-{
+TEST(EngineSub, MonoHostConfigurationFeedsTheFirstInput) {
   const double rate = 48000;
   auto plug = MakePlugin(rate, 1);
   SetValue(*plug, kSubSolo, 1);
   SetValue(*plug, kFillBelow, 160);
   const Stereo in = test::Sine(static_cast<size_t>(2.5 * rate), rate, 120, 0.5);
   Stereo out(in.size());
-  for (size_t pos = 0; pos < in.size(); pos += 480)
-  {
+  for (size_t pos = 0; pos < in.size(); pos += 480) {
     const double* ins[] = {in.l.data() + pos};
     double* outs[] = {out.l.data() + pos};
     plug->Process(ins, outs, 480);
@@ -198,8 +180,7 @@ TEST(EngineSub, MonoHostConfigurationFeedsTheFirstInput)
   EXPECT_NEAR(PeakFrequency(out.l, from, to, rate, 20, 200), 60, 0.5);
 }
 
-TEST(EngineSub, StereoModeKeepsTheChannelsApart)
-{
+TEST(EngineSub, StereoModeKeepsTheChannelsApart) {
   const double rate = 44100;
   const Stereo in = test::Sine(static_cast<size_t>(2.5 * rate), rate, 110, 0.5, 0.0); // right silent
   const size_t from = static_cast<size_t>(1.2 * rate), to = in.size();
@@ -224,8 +205,7 @@ TEST(EngineSub, StereoModeKeepsTheChannelsApart)
   EXPECT_NEAR(test::AmplitudeAt(m.l, from, to, rate, 55) / stereoLeft, 0.5, 0.05);
 }
 
-TEST(EngineSub, PolarityLevelAndSoloSwitches)
-{
+TEST(EngineSub, PolarityLevelAndSoloSwitches) {
   const double rate = 44100;
   const Stereo in = test::Noise(static_cast<size_t>(1.5 * rate), kSeed + 4);
   auto render = [&](auto&& setUp) {
@@ -250,8 +230,7 @@ TEST(EngineSub, PolarityLevelAndSoloSwitches)
   EXPECT_NEAR(test::Rms(trimmed.l, 9000, in.size()) / test::Rms(normal.l, 9000, in.size()), 0.50119, 1e-3);
 }
 
-TEST(EngineSub, OutputHighpassActsOnTheDryPath)
-{
+TEST(EngineSub, OutputHighpassActsOnTheDryPath) {
   const double rate = 44100;
   Stereo in(static_cast<size_t>(rate));
   std::fill(in.l.begin(), in.l.end(), 0.5);
@@ -263,8 +242,7 @@ TEST(EngineSub, OutputHighpassActsOnTheDryPath)
   EXPECT_GT(std::fabs(out.l[8349 + 10]), 0.4) << "the step gets through at first";
 }
 
-TEST(EngineGlide, MovesInWholeSamplesAcrossOneBlock)
-{
+TEST(EngineGlide, MovesInWholeSamplesAcrossOneBlock) {
   auto plug = MakePlugin(44100);
   double silence[64] = {};
   const double* ins[] = {silence, silence};
@@ -289,8 +267,7 @@ TEST(EngineGlide, MovesInWholeSamplesAcrossOneBlock)
   EXPECT_EQ(plug->GetLFEDelayCurrent(), 0);
 }
 
-TEST(EngineGlide, TopTimingStaysInsideTheRingAtHalfIntegerCentres)
-{
+TEST(EngineGlide, TopTimingStaysInsideTheRingAtHalfIntegerCentres) {
   const double rate = 22050;
   auto plug = MakePlugin(rate);
   SetValue(*plug, kSubSolo, 1);
@@ -303,8 +280,7 @@ TEST(EngineGlide, TopTimingStaysInsideTheRingAtHalfIntegerCentres)
 }
 
 #if defined(__SSE__)
-TEST(EngineDenormals, FlushedInsideTheBlockAndTheHostsFlagsRestored)
-{
+TEST(EngineDenormals, FlushedInsideTheBlockAndTheHostsFlagsRestored) {
   auto plug = MakePlugin();
   DryOnly(*plug);
   Stereo in(9000);
@@ -312,8 +288,7 @@ TEST(EngineDenormals, FlushedInsideTheBlockAndTheHostsFlagsRestored)
   std::fill(in.r.begin(), in.r.end(), 1e-40);
 
   const unsigned int entry = _mm_getcsr();
-  for (unsigned int hostFlags : {0u, 0x8040u, 0x8000u})
-  {
+  for (unsigned int hostFlags : {0u, 0x8040u, 0x8000u}) {
     _mm_setcsr((entry & ~0x8040u) | hostFlags);
     const Stereo out = test::Run(*plug, in, 3000);
     EXPECT_EQ(_mm_getcsr() & 0x8040u, hostFlags);

@@ -12,10 +12,8 @@
 using test::MakePlugin;
 using test::SetValue;
 
-namespace
-{
-std::vector<double> Values(const Umbergrove& plug)
-{
+namespace {
+std::vector<double> Values(const Umbergrove& plug) {
   std::vector<double> values;
   for (int i = 0; i < plug.NParams(); ++i)
     values.push_back(plug.GetParam(i)->Value());
@@ -25,8 +23,7 @@ std::vector<double> Values(const Umbergrove& plug)
 const std::vector<double> kDefaults = {0, 0, 60, 0, 20, 1, 1, 0, 0, 0, 0};
 } // namespace
 
-TEST(UmbergroveConfig, ReportsItsIdentityAndChannelIO)
-{
+TEST(UmbergroveConfig, ReportsItsIdentityAndChannelIO) {
   Umbergrove plug{iplug::InstanceInfo{}};
   EXPECT_EQ(plug.NParams(), 11);
   EXPECT_EQ(plug.NPresets(), 11);
@@ -55,23 +52,20 @@ TEST(UmbergroveConfig, ReportsItsIdentityAndChannelIO)
   EXPECT_STREQ(plug.GetBundleID(), "com.Brackfern.vst3.Umbergrove");
 }
 
-TEST(UmbergroveConfig, LabelsChannelsAndLeavesBusNamesEmpty)
-{
+TEST(UmbergroveConfig, LabelsChannelsAndLeavesBusNamesEmpty) {
   Umbergrove plug{iplug::InstanceInfo{}};
   EXPECT_STREQ(plug.GetChannelLabel(iplug::kInput, 0), "Input-L");
   EXPECT_STREQ(plug.GetChannelLabel(iplug::kInput, 1), "Input-R");
   EXPECT_STREQ(plug.GetChannelLabel(iplug::kOutput, 0), "Output-L");
   EXPECT_STREQ(plug.GetChannelLabel(iplug::kOutput, 1), "Output-R");
-  for (iplug::ERoute route : {iplug::kInput, iplug::kOutput})
-  {
+  for (iplug::ERoute route : {iplug::kInput, iplug::kOutput}) {
     WDL_String name;
     plug.GetBusName(route, 0, 1, name);
     EXPECT_STREQ(name.Get(), "");
   }
 }
 
-TEST(UmbergroveConfig, AnObjectNeverPreparedIsSilentAndDestroyedCleanly)
-{
+TEST(UmbergroveConfig, AnObjectNeverPreparedIsSilentAndDestroyedCleanly) {
   auto plug = std::make_unique<Umbergrove>(iplug::InstanceInfo{});
   plug->Initialize();
   // A host that skips preparation gets silence rather than a fault.
@@ -87,29 +81,26 @@ TEST(UmbergroveConfig, AnObjectNeverPreparedIsSilentAndDestroyedCleanly)
   plug.reset();
 }
 
-TEST(UmbergroveParameters, FreshInstanceShowsTheDefaults)
-{
+TEST(UmbergroveParameters, FreshInstanceShowsTheDefaults) {
   Umbergrove plug{iplug::InstanceInfo{}};
-  const struct
-  {
+  const struct {
     int idx;
     const char* name;
     const char* text;
   } cases[] = {
-    {kBypass, "Bypass", "Process"},
-    {kSubLevel, "Sub Level", "0.0 db"},
-    {kFillBelow, "Fill Below", "60 Hz"},
-    {kOutputTrim, "Output Trim", "0.0 dB"},
-    {kOutputHPF, "Output HPF", "20 Hz"},
-    {kLFE, "LFE", "Out"},
-    {kHPF, "HPF", "Out"},
-    {kSubSolo, "SubSolo", "FullMix"},
-    {kSubPolarity, "Sub Polarity", "Normal"},
-    {kSubStereoMode, "Sub Mode", "Mono"},
-    {kLFETiming, "LFE Timing", "0.0 mS"},
+      {kBypass, "Bypass", "Process"},
+      {kSubLevel, "Sub Level", "0.0 db"},
+      {kFillBelow, "Fill Below", "60 Hz"},
+      {kOutputTrim, "Output Trim", "0.0 dB"},
+      {kOutputHPF, "Output HPF", "20 Hz"},
+      {kLFE, "LFE", "Out"},
+      {kHPF, "HPF", "Out"},
+      {kSubSolo, "SubSolo", "FullMix"},
+      {kSubPolarity, "Sub Polarity", "Normal"},
+      {kSubStereoMode, "Sub Mode", "Mono"},
+      {kLFETiming, "LFE Timing", "0.0 mS"},
   };
-  for (const auto& c : cases)
-  {
+  for (const auto& c : cases) {
     const iplug::IParam* param = plug.GetParam(c.idx);
     EXPECT_STREQ(param->GetName(), c.name);
     WDL_String text;
@@ -122,25 +113,32 @@ TEST(UmbergroveParameters, FreshInstanceShowsTheDefaults)
   EXPECT_EQ(Values(plug), kDefaults);
 }
 
-TEST(UmbergroveParameters, RangesAndShapes)
-{
+TEST(UmbergroveParameters, RangesAndShapes) {
   Umbergrove plug{iplug::InstanceInfo{}};
-  const struct
-  {
+  const struct {
     int idx;
     double normalized, value, tolerance;
   } cases[] = {
-    {kSubLevel, 0.0, -15, 1e-12},  {kSubLevel, 1.0, 10, 1e-12},     {kSubLevel, 0.5, 0.02, 0.005},
-    {kSubLevel, 0.4991, 0, 0.005}, {kFillBelow, 0.5, 80, 1e-9},     {kFillBelow, 0.0, 40, 1e-9},
-    {kFillBelow, 1.0, 160, 1e-9},  {kOutputHPF, 0.5, 31.62, 0.005}, {kOutputHPF, 1.0, 100, 1e-9},
-    {kOutputTrim, 0.0, -6, 1e-12}, {kOutputTrim, 1.0, 6, 1e-12},    {kLFETiming, 0.5, 0, 1e-12},
-    {kLFETiming, 0.0, -50, 1e-12}, {kBypass, 0.5, 1, 0},            {kSubStereoMode, 0.49, 0, 0},
+      {kSubLevel, 0.0, -15, 1e-12},
+      {kSubLevel, 1.0, 10, 1e-12},
+      {kSubLevel, 0.5, 0.02, 0.005},
+      {kSubLevel, 0.4991, 0, 0.005},
+      {kFillBelow, 0.5, 80, 1e-9},
+      {kFillBelow, 0.0, 40, 1e-9},
+      {kFillBelow, 1.0, 160, 1e-9},
+      {kOutputHPF, 0.5, 31.62, 0.005},
+      {kOutputHPF, 1.0, 100, 1e-9},
+      {kOutputTrim, 0.0, -6, 1e-12},
+      {kOutputTrim, 1.0, 6, 1e-12},
+      {kLFETiming, 0.5, 0, 1e-12},
+      {kLFETiming, 0.0, -50, 1e-12},
+      {kBypass, 0.5, 1, 0},
+      {kSubStereoMode, 0.49, 0, 0},
   };
-  for (const auto& c : cases)
-  {
+  for (const auto& c : cases) {
     plug.GetParam(c.idx)->SetNormalized(c.normalized);
     EXPECT_NEAR(plug.GetParam(c.idx)->Value(), c.value, c.tolerance)
-      << plug.GetParam(c.idx)->GetName() << " at " << c.normalized;
+        << plug.GetParam(c.idx)->GetName() << " at " << c.normalized;
   }
   EXPECT_NEAR(plug.GetParam(kSubLevel)->GetDefault(true), 0.4991, 0.0001);
 
@@ -153,8 +151,7 @@ TEST(UmbergroveParameters, RangesAndShapes)
   EXPECT_STREQ(text.Get(), "45 Hz");
 }
 
-TEST(UmbergroveState, IsElevenLittleEndianDoubles)
-{
+TEST(UmbergroveState, IsElevenLittleEndianDoubles) {
   auto plug = MakePlugin();
   SetValue(*plug, kFillBelow, 100);
   iplug::IByteChunk state;
@@ -169,8 +166,7 @@ TEST(UmbergroveState, IsElevenLittleEndianDoubles)
   EXPECT_EQ(Values(*other), Values(*plug));
 }
 
-TEST(UmbergroveState, RestoreRoundsAndClamps)
-{
+TEST(UmbergroveState, RestoreRoundsAndClamps) {
   auto plug = MakePlugin();
   iplug::IByteChunk state;
   for (double v : {1.7, 0.0, 170.0, -20.0, 20.0, 0.4, 1.0, 0.0, 0.0, 0.0, 0.0})
@@ -179,8 +175,7 @@ TEST(UmbergroveState, RestoreRoundsAndClamps)
   EXPECT_EQ(Values(*plug), (std::vector<double>{1, 0, 160, -6, 20, 0, 1, 0, 0, 0, 0}));
 }
 
-TEST(UmbergroveState, RefusesABadStateWholeAndTheEngineKeepsItsValues)
-{
+TEST(UmbergroveState, RefusesABadStateWholeAndTheEngineKeepsItsValues) {
   auto plug = MakePlugin();
   SetValue(*plug, kLFETiming, 20);
   SetValue(*plug, kSubLevel, -6);
@@ -192,15 +187,15 @@ TEST(UmbergroveState, RefusesABadStateWholeAndTheEngineKeepsItsValues)
   std::vector<iplug::IByteChunk> bad(4);
   for (double v : {0.0, 3.0, 80.0, 0.0, 20.0, 1.0, 1.0, 0.0, 0.0, 0.0, nan})
     bad[0].PutDouble(v);
-  for (double v : {0.0, std::numeric_limits<double>::infinity(), 80.0, 0.0, 20.0, 1.0, 1.0, 0.0, 0.0, 0.0, 0.0})
+  for (double v :
+       {0.0, std::numeric_limits<double>::infinity(), 80.0, 0.0, 20.0, 1.0, 1.0, 0.0, 0.0, 0.0, 0.0})
     bad[1].PutDouble(v);
   for (int i = 0; i < 10; ++i)
     bad[2].PutDouble(1.0); // 80 bytes
   bad[3] = bad[2];
   bad[3].PutDouble(1.0);
   bad[3].PutDouble(1.0); // 96 bytes
-  for (const iplug::IByteChunk& chunk : bad)
-  {
+  for (const iplug::IByteChunk& chunk : bad) {
     EXPECT_FALSE(plug->RestoreState(chunk));
     EXPECT_EQ(Values(*plug), before);
     EXPECT_EQ(plug->GetLFEDelayTarget(), target);
@@ -210,37 +205,42 @@ TEST(UmbergroveState, RefusesABadStateWholeAndTheEngineKeepsItsValues)
   EXPECT_EQ(plug->GetLFEDelayTarget(), target);
 }
 
-TEST(UmbergrovePresets, ListsElevenNamesWithoutEmptySlots)
-{
+TEST(UmbergrovePresets, ListsElevenNamesWithoutEmptySlots) {
   Umbergrove plug{iplug::InstanceInfo{}};
-  const char* names[] = {"Default",      "BrontalEDM", "BigKick",     "LongKick",   "WoofKick",  "FatSnare",
-                         "FemaleVoxDbl", "MaleVoxDbl", "LFEfromMix",  "ThkDistGtr", "ThkBassGtr"};
+  const char* names[] = {"Default",
+                         "BrontalEDM",
+                         "BigKick",
+                         "LongKick",
+                         "WoofKick",
+                         "FatSnare",
+                         "FemaleVoxDbl",
+                         "MaleVoxDbl",
+                         "LFEfromMix",
+                         "ThkDistGtr",
+                         "ThkBassGtr"};
   ASSERT_EQ(plug.NPresets(), 11);
-  for (int i = 0; i < 11; ++i)
-  {
+  for (int i = 0; i < 11; ++i) {
     EXPECT_TRUE(plug.IsPresetInitialized(i));
     EXPECT_STREQ(plug.GetPresetName(i), names[i]);
   }
 }
 
-TEST(UmbergrovePresets, RecallSetsTheTableValuesAndReleasesBypass)
-{
+TEST(UmbergrovePresets, RecallSetsTheTableValuesAndReleasesBypass) {
   const std::vector<double> table[] = {
-    kDefaults,
-    {0, 0, 50, -1, 10, 1, 1, 0, 0, 1, 0},
-    {0, 0, 50, -0.5, 10, 1, 1, 0, 0, 0, 0},
-    {0, 0, 50, -0.5, 10, 1, 1, 0, 0, 0, 50},
-    {0, 0, 45, -0.5, 10, 1, 1, 0, 1, 0, -50},
-    {0, 2, 130, -1, 40, 1, 1, 0, 0, 0, 20},
-    {0, -8, 160, 0, 90, 1, 1, 0, 0, 1, -10},
-    {0, -6, 160, 0, 45, 1, 1, 0, 0, 1, 15},
-    {0, 0, 45, 0, 10, 1, 1, 1, 0, 0, 0},
-    {0, 0, 100, 0, 20, 1, 1, 0, 0, 1, -10},
-    {0, 3, 60, -1.5, 10, 1, 1, 0, 0, 0, 0},
+      kDefaults,
+      {0, 0, 50, -1, 10, 1, 1, 0, 0, 1, 0},
+      {0, 0, 50, -0.5, 10, 1, 1, 0, 0, 0, 0},
+      {0, 0, 50, -0.5, 10, 1, 1, 0, 0, 0, 50},
+      {0, 0, 45, -0.5, 10, 1, 1, 0, 1, 0, -50},
+      {0, 2, 130, -1, 40, 1, 1, 0, 0, 0, 20},
+      {0, -8, 160, 0, 90, 1, 1, 0, 0, 1, -10},
+      {0, -6, 160, 0, 45, 1, 1, 0, 0, 1, 15},
+      {0, 0, 45, 0, 10, 1, 1, 1, 0, 0, 0},
+      {0, 0, 100, 0, 20, 1, 1, 0, 0, 1, -10},
+      {0, 3, 60, -1.5, 10, 1, 1, 0, 0, 0, 0},
   };
   auto plug = MakePlugin();
-  for (int i = 0; i < 11; ++i)
-  {
+  for (int i = 0; i < 11; ++i) {
     SetValue(*plug, kBypass, 1);
     ASSERT_TRUE(plug->RestorePreset(i));
     EXPECT_EQ(Values(*plug), table[i]) << plug->GetPresetName(i);
@@ -248,8 +248,7 @@ TEST(UmbergrovePresets, RecallSetsTheTableValuesAndReleasesBypass)
   }
 }
 
-TEST(UmbergrovePresets, RecallReachesTheEngine)
-{
+TEST(UmbergrovePresets, RecallReachesTheEngine) {
   auto plug = MakePlugin();
   ASSERT_TRUE(plug->RestorePreset("WoofKick"));
   EXPECT_EQ(plug->GetLFEDelayTarget(), 0);
@@ -267,20 +266,16 @@ TEST(UmbergrovePresets, RecallReachesTheEngine)
   EXPECT_FALSE(mono->GetSubStereo());
 }
 
-TEST(UmbergroveRouting, LevelsBecomeGains)
-{
+TEST(UmbergroveRouting, LevelsBecomeGains) {
   auto plug = MakePlugin();
-  const struct
-  {
+  const struct {
     double db;
     float gain;
   } cases[] = {{-15, 0.17783f}, {-6, 0.50119f}, {0, 1.f}, {6, 1.99526f}, {10, 3.16228f}, {-0.5, 0.94406f}};
-  for (const auto& c : cases)
-  {
+  for (const auto& c : cases) {
     SetValue(*plug, kSubLevel, c.db);
     EXPECT_NEAR(plug->GetSubGain(), c.gain, 2e-5f) << c.db;
-    if (std::fabs(c.db) <= 6)
-    {
+    if (std::fabs(c.db) <= 6) {
       SetValue(*plug, kOutputTrim, c.db);
       EXPECT_NEAR(plug->GetTrimGain(), c.gain, 2e-5f) << c.db;
     }
@@ -289,21 +284,29 @@ TEST(UmbergroveRouting, LevelsBecomeGains)
   EXPECT_EQ(plug->GetTrimGain(), 1.f);
 }
 
-TEST(UmbergroveRouting, LFETimingBecomesTheRingTarget)
-{
-  const struct
-  {
+TEST(UmbergroveRouting, LFETimingBecomesTheRingTarget) {
+  const struct {
     double rate, ms;
     int target;
   } cases[] = {
-    {44100, -50, 0},     {44100, -49.9, 4},   {44100, -10, 1764}, {44100, 0, 2205}, {44100, 0.1, 2209},
-    {44100, 20, 3087},   {44100, 49.9, 4405}, {44100, 50, 4410},  {48000, 0, 2400}, {48000, 50, 4800},
-    {48000, -50, 0},     {96000, -50, 0},     {96000, 50, 9600},
-    // The formula would reach the ring's length here; the ring holds 2205.
-    {22050, 50, 2204},   {22050, 0, 1102},
+      {44100, -50, 0},
+      {44100, -49.9, 4},
+      {44100, -10, 1764},
+      {44100, 0, 2205},
+      {44100, 0.1, 2209},
+      {44100, 20, 3087},
+      {44100, 49.9, 4405},
+      {44100, 50, 4410},
+      {48000, 0, 2400},
+      {48000, 50, 4800},
+      {48000, -50, 0},
+      {96000, -50, 0},
+      {96000, 50, 9600},
+      // The formula would reach the ring's length here; the ring holds 2205.
+      {22050, 50, 2204},
+      {22050, 0, 1102},
   };
-  for (const auto& c : cases)
-  {
+  for (const auto& c : cases) {
     auto plug = MakePlugin(c.rate);
     SetValue(*plug, kLFETiming, c.ms);
     EXPECT_EQ(plug->GetLFEDelayTarget(), c.target) << c.rate << " Hz, " << c.ms << " ms";
@@ -311,8 +314,7 @@ TEST(UmbergroveRouting, LFETimingBecomesTheRingTarget)
   }
 }
 
-TEST(UmbergroveRouting, IndicesOutsideTheTableChangeNothing)
-{
+TEST(UmbergroveRouting, IndicesOutsideTheTableChangeNothing) {
   auto plug = MakePlugin();
   const int target = plug->GetLFEDelayTarget();
   for (int idx : {11, 100, -1})
@@ -321,8 +323,7 @@ TEST(UmbergroveRouting, IndicesOutsideTheTableChangeNothing)
   EXPECT_EQ(plug->GetSubGain(), 1.f);
 }
 
-TEST(UmbergroveRouting, StereoSubNeedsASecondInputWhenChosen)
-{
+TEST(UmbergroveRouting, StereoSubNeedsASecondInputWhenChosen) {
   auto plug = MakePlugin(44100, 1);
   double buf[64] = {};
   const double* ins[] = {buf};
@@ -349,21 +350,22 @@ TEST(UmbergroveRouting, StereoSubNeedsASecondInputWhenChosen)
   EXPECT_EQ(plug->GetStretchChannels(), 2);
 }
 
-TEST(UmbergroveCalc, SizesFollowTheRate)
-{
-  const struct
-  {
+TEST(UmbergroveCalc, SizesFollowTheRate) {
+  const struct {
     double rate;
     int spectrum, block, ringLen, latency, centre;
   } cases[] = {
-    {44100, 4096, 3072, 4411, 8349, 2205},      {48000, 4096, 3072, 4801, 8544, 2400},
-    {48000.001, 4096, 3072, 4801, 8544, 2400},  {48001, 8192, 6144, 4801, 12288 + 2400, 2400},
-    {88200, 8192, 6144, 8821, 16698, 4410},     {96000, 8192, 6144, 9601, 17088, 4800},
-    {96001, 16384, 12288, 9601, 24576 + 4800, 4800},
-    {176400, 16384, 12288, 17641, 33396, 8820}, {192000, 16384, 12288, 19201, 34176, 9600},
+      {44100, 4096, 3072, 4411, 8349, 2205},
+      {48000, 4096, 3072, 4801, 8544, 2400},
+      {48000.001, 4096, 3072, 4801, 8544, 2400},
+      {48001, 8192, 6144, 4801, 12288 + 2400, 2400},
+      {88200, 8192, 6144, 8821, 16698, 4410},
+      {96000, 8192, 6144, 9601, 17088, 4800},
+      {96001, 16384, 12288, 9601, 24576 + 4800, 4800},
+      {176400, 16384, 12288, 17641, 33396, 8820},
+      {192000, 16384, 12288, 19201, 34176, 9600},
   };
-  for (const auto& c : cases)
-  {
+  for (const auto& c : cases) {
     auto plug = MakePlugin(c.rate);
     EXPECT_EQ(plug->GetSpectrumSize(), c.spectrum) << c.rate;
     EXPECT_EQ(plug->GetStretchBlock(), c.block) << c.rate;
@@ -374,8 +376,7 @@ TEST(UmbergroveCalc, SizesFollowTheRate)
   }
 }
 
-TEST(UmbergroveCalc, DerivesTheTargetAgainAtTheHostRate)
-{
+TEST(UmbergroveCalc, DerivesTheTargetAgainAtTheHostRate) {
   Umbergrove plug{iplug::InstanceInfo{}};
   plug.Initialize();
   EXPECT_EQ(plug.GetLFEDelayTarget(), 2205) << "provisional 44100 Hz";

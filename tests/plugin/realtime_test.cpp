@@ -6,22 +6,18 @@
 #include "alloc_counter.h"
 #include "plugin_harness.h"
 
-namespace
-{
+namespace {
 constexpr uint32_t kSeed = 7731;
 
-class RealTime : public ::testing::Test
-{
+class RealTime : public ::testing::Test {
 protected:
-  void SetUp() override
-  {
+  void SetUp() override {
     plug = test::MakePlugin(44100, 2, 1024);
     in = test::Noise(1024, kSeed);
     out = test::Stereo(1024);
   }
 
-  void Block(int n)
-  {
+  void Block(int n) {
     const double* ins[] = {in.l.data(), in.r.data()};
     double* outs[] = {out.l.data(), out.r.data()};
     plug->Process(ins, outs, n);
@@ -32,11 +28,9 @@ protected:
 };
 } // namespace
 
-TEST_F(RealTime, BlocksAndAutomationAllocateNothing)
-{
+TEST_F(RealTime, BlocksAndAutomationAllocateNothing) {
   ScopedAllocCount count;
-  for (int k = 0; k < 40; ++k)
-  {
+  for (int k = 0; k < 40; ++k) {
     for (int p = 0; p < kNumParams; ++p)
       plug->SetParameterFromHost(p, ((k * 7 + p * 3) % 11) / 10.0);
     plug->OnParamChange(kSubStereoMode, iplug::kHost, 0);
@@ -58,8 +52,7 @@ TEST_F(RealTime, BlocksAndAutomationAllocateNothing)
   EXPECT_EQ(channelsMono, 1);
 }
 
-TEST_F(RealTime, FloatHostPathAllocatesNothing)
-{
+TEST_F(RealTime, FloatHostPathAllocatesNothing) {
   std::vector<float> l(512, 0.25f), r(512, -0.25f), ol(512), orr(512);
   const float* ins[] = {l.data(), r.data()};
   float* outs[] = {ol.data(), orr.data()};

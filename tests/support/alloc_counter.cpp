@@ -8,24 +8,31 @@ thread_local bool tCounting = false;
 thread_local size_t tCount = 0;
 
 void* allocate(size_t size) {
-  if (tCounting) ++tCount;
-  if (size == 0) size = 1;
+  if (tCounting)
+    ++tCount;
+  if (size == 0)
+    size = 1;
   void* p = std::malloc(size);
-  if (!p) throw std::bad_alloc();
+  if (!p)
+    throw std::bad_alloc();
   return p;
 }
 
 void* allocateAligned(size_t size, std::align_val_t align) {
-  if (tCounting) ++tCount;
+  if (tCounting)
+    ++tCount;
   size_t a = static_cast<size_t>(align);
-  if (a < sizeof(void*)) a = sizeof(void*);
+  if (a < sizeof(void*))
+    a = sizeof(void*);
   size = (size + a - 1) / a * a;
-  if (size == 0) size = a;
+  if (size == 0)
+    size = a;
   void* p = std::aligned_alloc(a, size);
-  if (!p) throw std::bad_alloc();
+  if (!p)
+    throw std::bad_alloc();
   return p;
 }
-}  // namespace
+} // namespace
 
 void AllocCounter::start() noexcept {
   tCount = 0;

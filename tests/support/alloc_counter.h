@@ -19,7 +19,10 @@ struct AllocCounter {
 class ScopedAllocCount {
 public:
   ScopedAllocCount() noexcept { AllocCounter::start(); }
-  ~ScopedAllocCount() { if (active_) AllocCounter::stop(); }
+  ~ScopedAllocCount() {
+    if (active_)
+      AllocCounter::stop();
+  }
   size_t stop() noexcept {
     active_ = false;
     return AllocCounter::stop();

@@ -17,8 +17,8 @@ namespace {
 
 const std::string kLibrary = std::string(UMBERGROVE_VST3_BUNDLE) + "/Contents/x86_64-linux/Umbergrove.so";
 
-const unsigned char kClassId[16] = {0xF2, 0xAE, 0xE7, 0x0D, 0x00, 0xDE, 0x4F, 0x4E,
-                                    'B',  'k',  'f',  'n',  'U',  'm',  'b',  'g'};
+const unsigned char kClassId[16] = {
+    0xF2, 0xAE, 0xE7, 0x0D, 0x00, 0xDE, 0x4F, 0x4E, 'B', 'k', 'f', 'n', 'U', 'm', 'b', 'g'};
 
 struct Library {
   using EntryFn = bool (*)(void*);

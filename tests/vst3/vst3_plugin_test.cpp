@@ -65,8 +65,7 @@ public:
 
   // Runs a signal through in blocks of `block` frames and returns channel 0 of
   // the output (every output channel is checked against it).
-  template <typename T>
-  std::vector<T> run(const std::vector<T>& input, int channels, int block) {
+  template <typename T> std::vector<T> run(const std::vector<T>& input, int channels, int block) {
     std::vector<T> result;
     std::vector<std::vector<T>> in(channels), out(channels, std::vector<T>(block));
     for (size_t pos = 0; pos < input.size(); pos += block) {
@@ -375,10 +374,10 @@ TEST_F(Vst3Plugin, StateIsTheValuesThenTheHostBypass) {
 
 TEST_F(Vst3Plugin, RestoredValuesAreRoundedAndClamped) {
   auto bytes = state();
-  writeDouble(bytes, 8 * 2, 170.0);  // Fill Below
-  writeDouble(bytes, 8 * 3, -20.0);  // Output Trim
-  writeDouble(bytes, 8 * 5, 0.4);    // LFE
-  writeDouble(bytes, 8 * 7, 1.7);    // SubSolo
+  writeDouble(bytes, 8 * 2, 170.0); // Fill Below
+  writeDouble(bytes, 8 * 3, -20.0); // Output Trim
+  writeDouble(bytes, 8 * 5, 0.4);   // LFE
+  writeDouble(bytes, 8 * 7, 1.7);   // SubSolo
   ASSERT_EQ(setState(bytes), kResultOk);
   EXPECT_NEAR(plain(2), 160.0, 1e-9);
   EXPECT_NEAR(plain(3), -6.0, 1e-9);
@@ -407,8 +406,18 @@ TEST_F(Vst3Plugin, BadStatesAreRefusedAndChangeNothing) {
       {"empty", {}},
       {"short by one byte", std::vector<char>(good.begin(), good.end() - 1)},
       {"values only", std::vector<char>(good.begin(), good.begin() + 8 * kNumParams)},
-      {"long by one byte", [&] { auto b = good; b.push_back(0); return b; }()},
-      {"twice the state", [&] { auto b = good; b.insert(b.end(), good.begin(), good.end()); return b; }()},
+      {"long by one byte",
+       [&] {
+         auto b = good;
+         b.push_back(0);
+         return b;
+       }()},
+      {"twice the state",
+       [&] {
+         auto b = good;
+         b.insert(b.end(), good.begin(), good.end());
+         return b;
+       }()},
       {"not a number", withValue(2, std::nan(""))},
       {"infinite", withValue(10, -INFINITY)},
       {"host bypass flag 2", withBypassFlag(2)},
@@ -508,8 +517,8 @@ TEST_F(Vst3Plugin, MonoAndStereoArrangementsOnly) {
   SpeakerArrangement current = stereo;
   for (const Case& c : cases) {
     auto ins = c.ins, outs = c.outs;
-    EXPECT_EQ(proc()->setBusArrangements(ins.data(), static_cast<int32>(ins.size()), outs.data(),
-                                         static_cast<int32>(outs.size())),
+    EXPECT_EQ(proc()->setBusArrangements(
+                  ins.data(), static_cast<int32>(ins.size()), outs.data(), static_cast<int32>(outs.size())),
               c.result)
         << c.what;
     if (c.result == kResultTrue)
@@ -540,15 +549,32 @@ TEST_F(Vst3Plugin, PreparationsClearTheAudioHistory) {
     bool hostBypass;
     std::function<void(Vst3Plugin&)> prepare;
   } cases[] = {
-      {"setProcessing(false)", false, [](Vst3Plugin& t) { t.proc()->setProcessing(false); t.proc()->setProcessing(true); }},
-      {"setupProcessing", false, [](Vst3Plugin& t) {
+      {"setProcessing(false)",
+       false,
+       [](Vst3Plugin& t) {
+         t.proc()->setProcessing(false);
+         t.proc()->setProcessing(true);
+       }},
+      {"setupProcessing",
+       false,
+       [](Vst3Plugin& t) {
          ProcessSetup setup{kRealtime, kSample32, 8192, 44100.0};
          t.comp()->setActive(false);
          t.proc()->setupProcessing(setup);
          t.comp()->setActive(true);
        }},
-      {"setActive cycle", false, [](Vst3Plugin& t) { t.comp()->setActive(false); t.comp()->setActive(true); }},
-      {"setProcessing(false), host bypass", true, [](Vst3Plugin& t) { t.proc()->setProcessing(false); t.proc()->setProcessing(true); }},
+      {"setActive cycle",
+       false,
+       [](Vst3Plugin& t) {
+         t.comp()->setActive(false);
+         t.comp()->setActive(true);
+       }},
+      {"setProcessing(false), host bypass",
+       true,
+       [](Vst3Plugin& t) {
+         t.proc()->setProcessing(false);
+         t.proc()->setProcessing(true);
+       }},
   };
   for (const Case& c : cases) {
     plug = vst3test::makeInstance();
@@ -605,14 +631,14 @@ TEST_F(Vst3Plugin, ControllerSideValuesDoNotReachTheEngine) {
 
 struct RawBuffers {
   explicit RawBuffers(int frames, float fill = 0.25f)
-  : data{std::vector<float>(frames, fill), std::vector<float>(frames, fill)},
-    ptrs{data[0].data(), data[1].data()} {}
+      : data{std::vector<float>(frames, fill), std::vector<float>(frames, fill)}, ptrs{data[0].data(),
+                                                                                       data[1].data()} {}
   std::vector<float> data[2];
   float* ptrs[2];
 };
 
-tresult processRaw(IAudioProcessor* p, int32 n, AudioBusBuffers* in, int32 nIn, AudioBusBuffers* out, int32 nOut,
-                   IParameterChanges* changes = nullptr, int32 sampleSize = kSample32) {
+tresult processRaw(IAudioProcessor* p, int32 n, AudioBusBuffers* in, int32 nIn, AudioBusBuffers* out,
+                   int32 nOut, IParameterChanges* changes = nullptr, int32 sampleSize = kSample32) {
   ProcessData data{};
   data.symbolicSampleSize = sampleSize;
   data.numSamples = n;
@@ -700,9 +726,20 @@ TEST_F(Vst3Plugin, SampleRates) {
     double rate;
     bool accepted;
   } cases[] = {
-      {1234.5678, true}, {12345.678, true},  {22050, true},     {44100, true},    {48000, true},
-      {96000, true},     {192000, true},     {384000, true},    {123456.78, true}, {1234567.8, true},
-      {0.0, false},      {-44100, false},    {std::nan(""), false}, {INFINITY, false},
+      {1234.5678, true},
+      {12345.678, true},
+      {22050, true},
+      {44100, true},
+      {48000, true},
+      {96000, true},
+      {192000, true},
+      {384000, true},
+      {123456.78, true},
+      {1234567.8, true},
+      {0.0, false},
+      {-44100, false},
+      {std::nan(""), false},
+      {INFINITY, false},
   };
   RawBuffers in(64), out(64);
   AudioBusBuffers inBus{2, 0, {in.ptrs}}, outBus{2, 0, {out.ptrs}};

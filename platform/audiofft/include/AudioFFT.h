@@ -38,18 +38,18 @@ public:
 private:
   struct Stage {
     int radix;
-    int n;       // sub-transform length at this stage
-    int stride;  // product of earlier radices
+    int n;      // sub-transform length at this stage
+    int stride; // product of earlier radices
     size_t twiddleOffset;
   };
   void forwardComplex(float* re, float* im, float* workRe, float* workIm) const noexcept;
 
   size_t size_ = 0;
-  size_t half_ = 0;  // complex length N/2
+  size_t half_ = 0; // complex length N/2
   std::vector<Stage> stages_;
-  std::vector<float> twRe_, twIm_;          // per-stage twiddles
-  std::vector<float> splitRe_, splitIm_;    // real-split twiddles e^{-2 pi i k / N}
+  std::vector<float> twRe_, twIm_;       // per-stage twiddles
+  std::vector<float> splitRe_, splitIm_; // real-split twiddles e^{-2 pi i k / N}
   std::vector<float> bufRe_, bufIm_, workRe_, workIm_;
 };
 
-}  // namespace audiofft
+} // namespace audiofft

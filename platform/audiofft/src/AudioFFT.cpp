@@ -19,12 +19,13 @@ constexpr double kPi = 3.14159265358979323846;
 // where it runs over p.
 // Butterflies over q for one p. Separate restrict parameters let the
 // compiler vectorise the loop.
-inline void radix4Run(int s, const float* __restrict x0r, const float* __restrict x0i, const float* __restrict x1r,
-                      const float* __restrict x1i, const float* __restrict x2r, const float* __restrict x2i,
-                      const float* __restrict x3r, const float* __restrict x3i, float* __restrict y0r,
-                      float* __restrict y0i, float* __restrict y1pr, float* __restrict y1pi, float* __restrict y2pr,
-                      float* __restrict y2pi, float* __restrict y3pr, float* __restrict y3pi, float w1r, float w1i,
-                      float w2r, float w2i, float w3r, float w3i) noexcept {
+inline void radix4Run(int s, const float* __restrict x0r, const float* __restrict x0i,
+                      const float* __restrict x1r, const float* __restrict x1i, const float* __restrict x2r,
+                      const float* __restrict x2i, const float* __restrict x3r, const float* __restrict x3i,
+                      float* __restrict y0r, float* __restrict y0i, float* __restrict y1pr,
+                      float* __restrict y1pi, float* __restrict y2pr, float* __restrict y2pi,
+                      float* __restrict y3pr, float* __restrict y3pi, float w1r, float w1i, float w2r,
+                      float w2i, float w3r, float w3i) noexcept {
   for (int q = 0; q < s; ++q) {
     const float t0r = x0r[q] + x2r[q], t0i = x0i[q] + x2i[q];
     const float t1r = x0r[q] - x2r[q], t1i = x0i[q] - x2i[q];
@@ -71,15 +72,35 @@ void radix4(int n, int s, const float* __restrict tr, const float* __restrict ti
   }
   for (int p = 0; p < m; ++p) {
     const int a = s * p, sm = s * m, o = 4 * s * p;
-    radix4Run(s, xr + a, xi + a, xr + a + sm, xi + a + sm, xr + a + 2 * sm, xi + a + 2 * sm, xr + a + 3 * sm,
-              xi + a + 3 * sm, yr + o, yi + o, yr + o + s, yi + o + s, yr + o + 2 * s, yi + o + 2 * s, yr + o + 3 * s,
-              yi + o + 3 * s, tr[p], ti[p], tr[m + p], ti[m + p], tr[2 * m + p], ti[2 * m + p]);
+    radix4Run(s,
+              xr + a,
+              xi + a,
+              xr + a + sm,
+              xi + a + sm,
+              xr + a + 2 * sm,
+              xi + a + 2 * sm,
+              xr + a + 3 * sm,
+              xi + a + 3 * sm,
+              yr + o,
+              yi + o,
+              yr + o + s,
+              yi + o + s,
+              yr + o + 2 * s,
+              yi + o + 2 * s,
+              yr + o + 3 * s,
+              yi + o + 3 * s,
+              tr[p],
+              ti[p],
+              tr[m + p],
+              ti[m + p],
+              tr[2 * m + p],
+              ti[2 * m + p]);
   }
 }
 
 void radix3(int n, int s, const float* __restrict tr, const float* __restrict ti, const float* __restrict xr,
             const float* __restrict xi, float* __restrict yr, float* __restrict yi) noexcept {
-  constexpr float c = 0.86602540378443864676f;  // sqrt(3)/2
+  constexpr float c = 0.86602540378443864676f; // sqrt(3)/2
   const int m = n / 3;
   for (int p = 0; p < m; ++p) {
     const float w1r = tr[p], w1i = ti[p], w2r = tr[m + p], w2i = ti[m + p];
@@ -148,7 +169,8 @@ void splitForward(int m, const float* __restrict zr, const float* __restrict zi,
 
 // Z[k] = E[k] + i O[k] for 0 < k < m, scaled, stored swapped (re <-> im).
 void splitInverse(int m, const float* __restrict re, const float* __restrict im, const float* __restrict wr,
-                  const float* __restrict wi, float scale, float* __restrict zr, float* __restrict zi) noexcept {
+                  const float* __restrict wi, float scale, float* __restrict zr,
+                  float* __restrict zi) noexcept {
   for (int k = 1; k < m; ++k) {
     const float ar = re[k], ai = im[k];
     const float br = re[m - k], bi = -im[m - k];
@@ -162,23 +184,27 @@ void splitInverse(int m, const float* __restrict re, const float* __restrict im,
   }
 }
 
-}  // namespace
+} // namespace
 
 AudioFFT::AudioFFT() = default;
 AudioFFT::~AudioFFT() = default;
 
 bool AudioFFT::isSupportedSize(size_t size) noexcept {
-  if (size < 4 || size > (size_t(1) << 28)) return false;
-  if (size % 3 == 0) size /= 3;
+  if (size < 4 || size > (size_t(1) << 28))
+    return false;
+  if (size % 3 == 0)
+    size /= 3;
   return size >= 2 && (size & (size - 1)) == 0;
 }
 
 void AudioFFT::init(size_t size) {
-  if (size == size_ && size_ != 0) return;
+  if (size == size_ && size_ != 0)
+    return;
   stages_.clear();
   size_ = 0;
   half_ = 0;
-  if (!isSupportedSize(size)) return;
+  if (!isSupportedSize(size))
+    return;
   size_ = size;
   half_ = size / 2;
 
@@ -187,13 +213,16 @@ void AudioFFT::init(size_t size) {
   size_t rest = half_;
   std::vector<int> radices;
   const bool three = (rest % 3 == 0);
-  if (three) rest /= 3;
+  if (three)
+    rest /= 3;
   while (rest % 4 == 0) {
     radices.push_back(4);
     rest /= 4;
   }
-  if (three) radices.push_back(3);
-  if (rest == 2) radices.push_back(2);
+  if (three)
+    radices.push_back(3);
+  if (rest == 2)
+    radices.push_back(2);
 
   twRe_.clear();
   twIm_.clear();
@@ -234,9 +263,15 @@ void AudioFFT::forwardComplex(float* re, float* im, float* workRe, float* workIm
     const float* tr = twRe_.data() + st.twiddleOffset;
     const float* ti = twIm_.data() + st.twiddleOffset;
     switch (st.radix) {
-      case 4: radix4(st.n, st.stride, tr, ti, xr, xi, yr, yi); break;
-      case 3: radix3(st.n, st.stride, tr, ti, xr, xi, yr, yi); break;
-      default: radix2(st.n, st.stride, tr, ti, xr, xi, yr, yi); break;
+    case 4:
+      radix4(st.n, st.stride, tr, ti, xr, xi, yr, yi);
+      break;
+    case 3:
+      radix3(st.n, st.stride, tr, ti, xr, xi, yr, yi);
+      break;
+    default:
+      radix2(st.n, st.stride, tr, ti, xr, xi, yr, yi);
+      break;
     }
     float* t = xr;
     xr = yr;
@@ -254,7 +289,8 @@ void AudioFFT::forwardComplex(float* re, float* im, float* workRe, float* workIm
 }
 
 void AudioFFT::fft(const float* data, float* re, float* im) noexcept {
-  if (size_ == 0) return;
+  if (size_ == 0)
+    return;
   const size_t m = half_;
   float* zr = bufRe_.data();
   float* zi = bufIm_.data();
@@ -272,7 +308,8 @@ void AudioFFT::fft(const float* data, float* re, float* im) noexcept {
 }
 
 void AudioFFT::ifft(float* data, const float* re, const float* im) noexcept {
-  if (size_ == 0) return;
+  if (size_ == 0)
+    return;
   const size_t m = half_;
   // Z[k] = E[k] + i O[k]; stored swapped (re <-> im) so that the forward
   // stages compute the inverse transform.
@@ -282,7 +319,7 @@ void AudioFFT::ifft(float* data, const float* re, const float* im) noexcept {
   {
     // k = 0 pairs with k = m.
     const float er = re[0] + re[m], orr = re[0] - re[m];
-    zi[0] = er * scale;  // real part of Z, swapped
+    zi[0] = er * scale; // real part of Z, swapped
     zr[0] = orr * scale;
   }
   splitInverse(int(m), re, im, splitRe_.data(), splitIm_.data(), scale, zr, zi);
@@ -293,4 +330,4 @@ void AudioFFT::ifft(float* data, const float* re, const float* im) noexcept {
   }
 }
 
-}  // namespace audiofft
+} // namespace audiofft

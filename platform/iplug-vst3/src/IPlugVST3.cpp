@@ -8,23 +8,21 @@
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-namespace iplug
-{
-namespace
-{
-SpeakerArrangement ArrangementForChannels(int nChans)
-{
-  switch (nChans)
-  {
-    case 1: return SpeakerArr::kMono;
-    case 2: return SpeakerArr::kStereo;
-    default: return SpeakerArr::kEmpty;
+namespace iplug {
+namespace {
+SpeakerArrangement ArrangementForChannels(int nChans) {
+  switch (nChans) {
+  case 1:
+    return SpeakerArr::kMono;
+  case 2:
+    return SpeakerArr::kStereo;
+  default:
+    return SpeakerArr::kEmpty;
   }
 }
 
 // The channel count of an arrangement this wrapper can process, else 0.
-int ChannelsForArrangement(SpeakerArrangement arr)
-{
+int ChannelsForArrangement(SpeakerArrangement arr) {
   if (arr == SpeakerArr::kMono)
     return 1;
   if (arr == SpeakerArr::kStereo)
@@ -33,11 +31,9 @@ int ChannelsForArrangement(SpeakerArrangement arr)
 }
 
 // Reads up to size bytes; a stream may hand them out in pieces.
-int32 ReadFully(IBStream* stream, uint8* data, int32 size)
-{
+int32 ReadFully(IBStream* stream, uint8* data, int32 size) {
   int32 total = 0;
-  while (total < size)
-  {
+  while (total < size) {
     int32 got = 0;
     if (stream->read(data + total, size - total, &got) != kResultOk || got <= 0)
       break;
@@ -48,26 +44,20 @@ int32 ReadFully(IBStream* stream, uint8* data, int32 size)
 } // namespace
 
 IPlugVST3::IPlugVST3(const InstanceInfo& info, const Config& config)
-: IPlugAPIBase(config, kAPIVST3)
-, IPlugVST3ProcessorBase(config, *this)
-, IPlugVST3ControllerBase(*this, *this)
-{
-}
+    : IPlugAPIBase(config, kAPIVST3), IPlugVST3ProcessorBase(config, *this),
+      IPlugVST3ControllerBase(*this, *this) {}
 
 IPlugVST3::~IPlugVST3() = default;
 
-tresult IPlugVST3::queryInterface(const TUID queried, void** obj)
-{
+tresult IPlugVST3::queryInterface(const TUID queried, void** obj) {
   if (!obj)
     return kInvalidArgument;
-  if (queried && iidEqual(queried, IMidiMapping::iid))
-  {
+  if (queried && iidEqual(queried, IMidiMapping::iid)) {
     *obj = static_cast<IMidiMapping*>(this);
     addRef();
     return kResultOk;
   }
-  if (queried && iidEqual(queried, ChannelContext::IInfoListener::iid))
-  {
+  if (queried && iidEqual(queried, ChannelContext::IInfoListener::iid)) {
     *obj = static_cast<ChannelContext::IInfoListener*>(this);
     addRef();
     return kResultOk;
@@ -75,22 +65,19 @@ tresult IPlugVST3::queryInterface(const TUID queried, void** obj)
   return SingleComponentEffect::queryInterface(queried, obj);
 }
 
-void IPlugVST3::CreateBuses()
-{
+void IPlugVST3::CreateBuses() {
   // Buses are named by the plug-in; one main bus per direction, sized for the
   // widest channel I/O configuration.
   const int nIn = MaxNChannels(ERoute::kInput);
   const int nOut = MaxNChannels(ERoute::kOutput);
-  if (nIn > 0)
-  {
+  if (nIn > 0) {
     WDL_String name;
     GetBusName(ERoute::kInput, 0, 1, name);
     String128 name16;
     utf8ToUtf16(name16, name.Get(), 128);
     addAudioInput(name16, ArrangementForChannels(nIn));
   }
-  if (nOut > 0)
-  {
+  if (nOut > 0) {
     WDL_String name;
     GetBusName(ERoute::kOutput, 0, 1, name);
     String128 name16;
@@ -100,8 +87,7 @@ void IPlugVST3::CreateBuses()
   SetArrangementChannels(nIn, nOut);
 }
 
-tresult IPlugVST3::initialize(FUnknown* context)
-{
+tresult IPlugVST3::initialize(FUnknown* context) {
   const tresult result = SingleComponentEffect::initialize(context);
   if (result != kResultOk)
     return result;
@@ -111,14 +97,12 @@ tresult IPlugVST3::initialize(FUnknown* context)
   return kResultOk;
 }
 
-tresult IPlugVST3::setActive(TBool state)
-{
+tresult IPlugVST3::setActive(TBool state) {
   Activate(state != 0);
   return kResultOk;
 }
 
-tresult IPlugVST3::getState(IBStream* state)
-{
+tresult IPlugVST3::getState(IBStream* state) {
   if (!state)
     return kInvalidArgument;
   IByteChunk chunk;
@@ -131,8 +115,7 @@ tresult IPlugVST3::getState(IBStream* state)
   return kResultOk;
 }
 
-tresult IPlugVST3::setState(IBStream* state)
-{
+tresult IPlugVST3::setState(IBStream* state) {
   if (!state)
     return kInvalidArgument;
   IByteChunk current;
@@ -159,11 +142,11 @@ tresult IPlugVST3::setState(IBStream* state)
 }
 
 tresult IPlugVST3::setBusArrangements(SpeakerArrangement* inputs, int32 numIns, SpeakerArrangement* outputs,
-                                      int32 numOuts)
-{
+                                      int32 numOuts) {
   if (IsActive())
     return kResultFalse;
-  if (numIns != static_cast<int32>(mAudioInputs.size()) || numOuts != static_cast<int32>(mAudioOutputs.size()))
+  if (numIns != static_cast<int32>(mAudioInputs.size()) ||
+      numOuts != static_cast<int32>(mAudioOutputs.size()))
     return kResultFalse;
   if ((numIns > 0 && !inputs) || (numOuts > 0 && !outputs))
     return kInvalidArgument;
@@ -179,30 +162,26 @@ tresult IPlugVST3::setBusArrangements(SpeakerArrangement* inputs, int32 numIns, 
   return kResultTrue;
 }
 
-tresult IPlugVST3::canProcessSampleSize(int32 symbolicSampleSize)
-{
+tresult IPlugVST3::canProcessSampleSize(int32 symbolicSampleSize) {
   return CanProcessSampleSize(symbolicSampleSize) ? kResultTrue : kResultFalse;
 }
 
 uint32 IPlugVST3::getLatencySamples() { return static_cast<uint32>(std::max(0, GetLatency())); }
 
-tresult IPlugVST3::setupProcessing(ProcessSetup& setup)
-{
+tresult IPlugVST3::setupProcessing(ProcessSetup& setup) {
   if (!SetupProcessing(setup))
     return kResultFalse;
   mProcessSetup = setup;
   return kResultOk;
 }
 
-tresult IPlugVST3::setProcessing(TBool state)
-{
+tresult IPlugVST3::setProcessing(TBool state) {
   if (!state)
     StopProcessing();
   return kResultOk;
 }
 
-tresult IPlugVST3::process(ProcessData& data)
-{
+tresult IPlugVST3::process(ProcessData& data) {
   ProcessParameterChanges(data.inputParameterChanges);
   ProcessAudio(data);
   return kResultOk;
@@ -210,35 +189,29 @@ tresult IPlugVST3::process(ProcessData& data)
 
 int32 IPlugVST3::getParameterCount() { return NControllerParams(); }
 
-tresult IPlugVST3::getParameterInfo(int32 paramIndex, ParameterInfo& info)
-{
+tresult IPlugVST3::getParameterInfo(int32 paramIndex, ParameterInfo& info) {
   return GetParameterInfo(paramIndex, info);
 }
 
-tresult IPlugVST3::getParamStringByValue(ParamID id, ParamValue valueNormalized, String128 string)
-{
+tresult IPlugVST3::getParamStringByValue(ParamID id, ParamValue valueNormalized, String128 string) {
   return GetParamStringByValue(id, valueNormalized, string);
 }
 
-tresult IPlugVST3::getParamValueByString(ParamID id, TChar* string, ParamValue& valueNormalized)
-{
+tresult IPlugVST3::getParamValueByString(ParamID id, TChar* string, ParamValue& valueNormalized) {
   return GetParamValueByString(id, string, valueNormalized);
 }
 
-ParamValue IPlugVST3::normalizedParamToPlain(ParamID id, ParamValue valueNormalized)
-{
+ParamValue IPlugVST3::normalizedParamToPlain(ParamID id, ParamValue valueNormalized) {
   return NormalizedToPlain(id, valueNormalized);
 }
 
-ParamValue IPlugVST3::plainParamToNormalized(ParamID id, ParamValue plainValue)
-{
+ParamValue IPlugVST3::plainParamToNormalized(ParamID id, ParamValue plainValue) {
   return PlainToNormalized(id, plainValue);
 }
 
 ParamValue IPlugVST3::getParamNormalized(ParamID id) { return GetParamNormalized(id); }
 
-tresult IPlugVST3::setParamNormalized(ParamID id, ParamValue value)
-{
+tresult IPlugVST3::setParamNormalized(ParamID id, ParamValue value) {
   const tresult result = SetParamNormalized(id, value);
   // Every value changed: the host reads them again.
   if (result == kResultTrue && id == kPresetParamId && getComponentHandler())
@@ -248,8 +221,7 @@ tresult IPlugVST3::setParamNormalized(ParamID id, ParamValue value)
 
 IPlugView* IPlugVST3::createView(FIDString) { return nullptr; }
 
-tresult IPlugVST3::getUnitInfo(int32 unitIndex, UnitInfo& info)
-{
+tresult IPlugVST3::getUnitInfo(int32 unitIndex, UnitInfo& info) {
   const tresult result = SingleComponentEffect::getUnitInfo(unitIndex, info);
   if (result == kResultTrue && HasPresetList())
     info.programListId = kFactoryPresetListId;
@@ -258,13 +230,11 @@ tresult IPlugVST3::getUnitInfo(int32 unitIndex, UnitInfo& info)
 
 int32 IPlugVST3::getProgramListCount() { return HasPresetList() ? 1 : 0; }
 
-tresult IPlugVST3::getProgramListInfo(int32 listIndex, ProgramListInfo& info)
-{
+tresult IPlugVST3::getProgramListInfo(int32 listIndex, ProgramListInfo& info) {
   return GetProgramListInfo(listIndex, info);
 }
 
-tresult IPlugVST3::getProgramName(ProgramListID listId, int32 programIndex, String128 name)
-{
+tresult IPlugVST3::getProgramName(ProgramListID listId, int32 programIndex, String128 name) {
   return GetProgramName(listId, programIndex, name);
 }
 
@@ -272,27 +242,23 @@ tresult IPlugVST3::getMidiControllerAssignment(int32, int16, CtrlNumber, ParamID
 
 tresult IPlugVST3::setChannelContextInfos(IAttributeList*) { return kResultOk; }
 
-void IPlugVST3::SetLatency(int latency)
-{
+void IPlugVST3::SetLatency(int latency) {
   IPlugProcessor::SetLatency(latency);
   if (IComponentHandler* handler = getComponentHandler())
     handler->restartComponent(kLatencyChanged);
 }
 
-void IPlugVST3::BeginInformHostOfParamChange(int paramIdx)
-{
+void IPlugVST3::BeginInformHostOfParamChange(int paramIdx) {
   if (IComponentHandler* handler = getComponentHandler())
     handler->beginEdit(static_cast<ParamID>(paramIdx));
 }
 
-void IPlugVST3::InformHostOfParamChange(int paramIdx, double normalizedValue)
-{
+void IPlugVST3::InformHostOfParamChange(int paramIdx, double normalizedValue) {
   if (IComponentHandler* handler = getComponentHandler())
     handler->performEdit(static_cast<ParamID>(paramIdx), normalizedValue);
 }
 
-void IPlugVST3::EndInformHostOfParamChange(int paramIdx)
-{
+void IPlugVST3::EndInformHostOfParamChange(int paramIdx) {
   if (IComponentHandler* handler = getComponentHandler())
     handler->endEdit(static_cast<ParamID>(paramIdx));
 }

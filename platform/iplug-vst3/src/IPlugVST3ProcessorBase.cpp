@@ -6,23 +6,18 @@
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-namespace iplug
-{
+namespace iplug {
 IPlugVST3ProcessorBase::IPlugVST3ProcessorBase(const Config& config, IPlugAPIBase& plug)
-: IPlugProcessor(config, kAPIVST3)
-, mPlug(plug)
-{
+    : IPlugProcessor(config, kAPIVST3), mPlug(plug) {
   mArrInChannels = MaxNChannels(ERoute::kInput);
   mArrOutChannels = MaxNChannels(ERoute::kOutput);
 }
 
-bool IPlugVST3ProcessorBase::CanProcessSampleSize(int32 symbolicSampleSize) const
-{
+bool IPlugVST3ProcessorBase::CanProcessSampleSize(int32 symbolicSampleSize) const {
   return symbolicSampleSize == kSample32 || symbolicSampleSize == kSample64;
 }
 
-bool IPlugVST3ProcessorBase::SetupProcessing(const ProcessSetup& setup)
-{
+bool IPlugVST3ProcessorBase::SetupProcessing(const ProcessSetup& setup) {
   if (!CanProcessSampleSize(setup.symbolicSampleSize))
     return false;
   if (!(setup.sampleRate >= kMinSampleRate && setup.sampleRate <= kMaxSampleRate))
@@ -34,10 +29,8 @@ bool IPlugVST3ProcessorBase::SetupProcessing(const ProcessSetup& setup)
   return true;
 }
 
-void IPlugVST3ProcessorBase::Activate(bool active)
-{
-  if (active)
-  {
+void IPlugVST3ProcessorBase::Activate(bool active) {
+  if (active) {
     if (GetBlockSize() < 1)
       SetBlockSize(DEFAULT_BLOCK_SIZE);
     // Until audio arrives, the arrangement tells which channels are connected.
@@ -48,41 +41,34 @@ void IPlugVST3ProcessorBase::Activate(bool active)
     OnActivate(true);
     PrepareBypassDelay();
     mActive.store(true, std::memory_order_release);
-  }
-  else
-  {
+  } else {
     mActive.store(false, std::memory_order_release);
     OnActivate(false);
   }
 }
 
-void IPlugVST3ProcessorBase::StopProcessing()
-{
+void IPlugVST3ProcessorBase::StopProcessing() {
   OnReset();
   PrepareBypassDelay();
 }
 
-void IPlugVST3ProcessorBase::SetArrangementChannels(int nIn, int nOut)
-{
+void IPlugVST3ProcessorBase::SetArrangementChannels(int nIn, int nOut) {
   mArrInChannels = nIn;
   mArrOutChannels = nOut;
 }
 
-void IPlugVST3ProcessorBase::PrepareBypassDelay()
-{
+void IPlugVST3ProcessorBase::PrepareBypassDelay() {
   const int latency = std::max(0, GetLatency());
   for (auto& line : mBypassDelay)
     line.assign(static_cast<size_t>(latency), 0.0);
   mBypassPos = 0;
 }
 
-void IPlugVST3ProcessorBase::ProcessParameterChanges(IParameterChanges* changes) noexcept
-{
+void IPlugVST3ProcessorBase::ProcessParameterChanges(IParameterChanges* changes) noexcept {
   if (!changes)
     return;
   const int32 nQueues = changes->getParameterCount();
-  for (int32 q = 0; q < nQueues; ++q)
-  {
+  for (int32 q = 0; q < nQueues; ++q) {
     IParamValueQueue* queue = changes->getParameterData(q);
     if (!queue)
       continue;
@@ -96,14 +82,11 @@ void IPlugVST3ProcessorBase::ProcessParameterChanges(IParameterChanges* changes)
       continue;
     value = std::clamp(value, 0.0, 1.0);
     const ParamID id = queue->getParameterId();
-    if (id < static_cast<ParamID>(mPlug.NParams()))
-    {
+    if (id < static_cast<ParamID>(mPlug.NParams())) {
       const int paramIdx = static_cast<int>(id);
       if (mPlug.GetParam(paramIdx)->SetNormalized(value))
         mPlug.OnParamChange(paramIdx, kHost, offset);
-    }
-    else if (id == kHostBypassParamId)
-    {
+    } else if (id == kHostBypassParamId) {
       SetHostBypass(value >= 0.5);
     }
     // A preset change is recalled on the main thread only (setParamNormalized).
@@ -111,22 +94,19 @@ void IPlugVST3ProcessorBase::ProcessParameterChanges(IParameterChanges* changes)
 }
 
 template <typename T>
-void IPlugVST3ProcessorBase::FeedBypassDelay(T** in, int nIn, T** out, int nOut, int nFrames, bool writeOutput) noexcept
-{
+void IPlugVST3ProcessorBase::FeedBypassDelay(T** in, int nIn, T** out, int nOut, int nFrames,
+                                             bool writeOutput) noexcept {
   const int length = static_cast<int>(mBypassDelay[0].size());
   int pos = mBypassPos;
-  for (int c = 0; c < 2; ++c)
-  {
+  for (int c = 0; c < 2; ++c) {
     const T* src = (c < nIn && in) ? in[c] : nullptr;
     T* dst = (writeOutput && c < nOut && out) ? out[c] : nullptr;
     double* line = mBypassDelay[c].data();
     pos = mBypassPos;
-    for (int i = 0; i < nFrames; ++i)
-    {
+    for (int i = 0; i < nFrames; ++i) {
       const double x = src ? static_cast<double>(src[i]) : 0.0;
       double y = x;
-      if (length > 0)
-      {
+      if (length > 0) {
         y = line[pos];
         line[pos] = x;
         if (++pos == length)
@@ -140,21 +120,18 @@ void IPlugVST3ProcessorBase::FeedBypassDelay(T** in, int nIn, T** out, int nOut,
 }
 
 template <typename T>
-void IPlugVST3ProcessorBase::ProcessAudioT(ProcessData& data, T** in, int nIn, T** out, int nOut) noexcept
-{
+void IPlugVST3ProcessorBase::ProcessAudioT(ProcessData& data, T** in, int nIn, T** out, int nOut) noexcept {
   const int nFrames = data.numSamples;
   // A block without frames (a parameter flush) leaves the connections as the
   // last audio found them.
-  if (nFrames > 0)
-  {
+  if (nFrames > 0) {
     for (int c = 0; c < MaxNChannels(ERoute::kInput); ++c)
       SetChannelConnections(ERoute::kInput, c, 1, c < nIn && in && in[c] != nullptr);
     for (int c = 0; c < MaxNChannels(ERoute::kOutput); ++c)
       SetChannelConnections(ERoute::kOutput, c, 1, c < nOut && out && out[c] != nullptr);
   }
 
-  if (GetHostBypass())
-  {
+  if (GetHostBypass()) {
     FeedBypassDelay(in, nIn, out, nOut, nFrames, true);
     return;
   }
@@ -165,8 +142,7 @@ void IPlugVST3ProcessorBase::ProcessAudioT(ProcessData& data, T** in, int nIn, T
   ProcessBuffers(in, nIn, out, nOut, nFrames);
 }
 
-void IPlugVST3ProcessorBase::ProcessAudio(ProcessData& data) noexcept
-{
+void IPlugVST3ProcessorBase::ProcessAudio(ProcessData& data) noexcept {
   const int nFrames = data.numSamples;
   const bool is64 = data.symbolicSampleSize == kSample64;
   if (nFrames < 0 || (data.symbolicSampleSize != kSample32 && !is64))
@@ -179,12 +155,10 @@ void IPlugVST3ProcessorBase::ProcessAudio(ProcessData& data) noexcept
   if (inBus && (inBus->numChannels <= 0 || !inBus->channelBuffers32))
     inBus = nullptr;
 
-  if (!IsActive())
-  {
+  if (!IsActive()) {
     if (!outBus)
       return;
-    for (int32 c = 0; c < outBus->numChannels; ++c)
-    {
+    for (int32 c = 0; c < outBus->numChannels; ++c) {
       if (is64 && outBus->channelBuffers64[c])
         std::fill_n(outBus->channelBuffers64[c], nFrames, 0.0);
       else if (!is64 && outBus->channelBuffers32[c])
@@ -194,16 +168,24 @@ void IPlugVST3ProcessorBase::ProcessAudio(ProcessData& data) noexcept
     return;
   }
 
-  const int nIn = inBus ? std::min({inBus->numChannels, mArrInChannels.load(std::memory_order_relaxed), 2}) : 0;
-  const int nOut = outBus ? std::min({outBus->numChannels, mArrOutChannels.load(std::memory_order_relaxed), 2}) : 0;
+  const int nIn =
+      inBus ? std::min({inBus->numChannels, mArrInChannels.load(std::memory_order_relaxed), 2}) : 0;
+  const int nOut =
+      outBus ? std::min({outBus->numChannels, mArrOutChannels.load(std::memory_order_relaxed), 2}) : 0;
   // A block without frames or without buffers still reaches the plug-in,
   // unless the host bypasses it.
   if (is64)
-    ProcessAudioT<double>(data, inBus ? inBus->channelBuffers64 : nullptr, nIn,
-                          outBus ? outBus->channelBuffers64 : nullptr, nOut);
+    ProcessAudioT<double>(data,
+                          inBus ? inBus->channelBuffers64 : nullptr,
+                          nIn,
+                          outBus ? outBus->channelBuffers64 : nullptr,
+                          nOut);
   else
-    ProcessAudioT<float>(data, inBus ? inBus->channelBuffers32 : nullptr, nIn,
-                         outBus ? outBus->channelBuffers32 : nullptr, nOut);
+    ProcessAudioT<float>(data,
+                         inBus ? inBus->channelBuffers32 : nullptr,
+                         nIn,
+                         outBus ? outBus->channelBuffers32 : nullptr,
+                         nOut);
   if (outBus)
     outBus->silenceFlags = 0;
 }

@@ -1,28 +1,23 @@
 #include "IPlugAPIBase.h"
 
-namespace iplug
-{
+namespace iplug {
 IPlugAPIBase::IPlugAPIBase(const Config& config, EAPI plugAPI) : IPluginBase(config, plugAPI) {}
 
 IPlugAPIBase::~IPlugAPIBase() { StopIdleTimer(); }
 
-void IPlugAPIBase::StartIdleTimer()
-{
+void IPlugAPIBase::StartIdleTimer() {
   if (!mTimer)
     mTimer = Timer::Create([this](Timer& timer) { OnTimer(timer); }, kIdleTimerMs);
 }
 
-void IPlugAPIBase::StopIdleTimer()
-{
-  if (mTimer)
-  {
+void IPlugAPIBase::StopIdleTimer() {
+  if (mTimer) {
     mTimer->Stop();
     mTimer.reset();
   }
 }
 
-void IPlugAPIBase::SetParameterValue(int paramIdx, double normalizedValue)
-{
+void IPlugAPIBase::SetParameterValue(int paramIdx, double normalizedValue) {
   IParam* param = GetParam(paramIdx);
   if (!param || !param->SetNormalized(normalizedValue))
     return;
@@ -30,8 +25,7 @@ void IPlugAPIBase::SetParameterValue(int paramIdx, double normalizedValue)
   OnParamChange(paramIdx, kUI, -1);
 }
 
-void IPlugAPIBase::SendParameterValueFromUI(int paramIdx, double normalizedValue)
-{
+void IPlugAPIBase::SendParameterValueFromUI(int paramIdx, double normalizedValue) {
   SetParameterValue(paramIdx, normalizedValue);
   IPluginBase::SendParameterValueFromUI(paramIdx, normalizedValue);
 }

@@ -2,16 +2,11 @@
 
 #include <cmath>
 
-namespace iplug
-{
+namespace iplug {
 IPlugDirect::IPlugDirect(const InstanceInfo& info, const Config& config)
-: IPlugAPIBase(config, kAPIDirect)
-, IPlugProcessor(config, kAPIDirect)
-{
-}
+    : IPlugAPIBase(config, kAPIDirect), IPlugProcessor(config, kAPIDirect) {}
 
-bool IPlugDirect::Prepare(double sampleRate, int maxBlockSize, int nInputs, int nOutputs)
-{
+bool IPlugDirect::Prepare(double sampleRate, int maxBlockSize, int nInputs, int nOutputs) {
   if (!(sampleRate > 0.0) || !std::isfinite(sampleRate) || maxBlockSize <= 0 || !LegalIO(nInputs, nOutputs))
     return false;
   SetSampleRate(sampleRate);
@@ -25,8 +20,7 @@ bool IPlugDirect::Prepare(double sampleRate, int maxBlockSize, int nInputs, int 
   return true;
 }
 
-bool IPlugDirect::SetParameterFromHost(int paramIdx, double normalizedValue) noexcept
-{
+bool IPlugDirect::SetParameterFromHost(int paramIdx, double normalizedValue) noexcept {
   IParam* param = GetParam(paramIdx);
   if (!param || !param->SetNormalized(normalizedValue))
     return false;
@@ -34,20 +28,17 @@ bool IPlugDirect::SetParameterFromHost(int paramIdx, double normalizedValue) noe
   return true;
 }
 
-void IPlugDirect::Process(const float* const* inputs, float* const* outputs, int nFrames) noexcept
-{
+void IPlugDirect::Process(const float* const* inputs, float* const* outputs, int nFrames) noexcept {
   ProcessBuffers(inputs, NInChansConnected(), outputs, NOutChansConnected(), nFrames);
 }
 
-void IPlugDirect::Process(const double* const* inputs, double* const* outputs, int nFrames) noexcept
-{
+void IPlugDirect::Process(const double* const* inputs, double* const* outputs, int nFrames) noexcept {
   ProcessBuffers(inputs, NInChansConnected(), outputs, NOutChansConnected(), nFrames);
 }
 
 bool IPlugDirect::SaveState(IByteChunk& chunk) const { return SerializeState(chunk); }
 
-bool IPlugDirect::RestoreState(const IByteChunk& chunk)
-{
+bool IPlugDirect::RestoreState(const IByteChunk& chunk) {
   if (chunk.Size() != NParams() * 8 || UnserializeState(chunk, 0) < 0)
     return false;
   OnRestoreState();

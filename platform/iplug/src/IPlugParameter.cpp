@@ -6,17 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace iplug
-{
-namespace
-{
-int PrecisionOfStep(double step)
-{
+namespace iplug {
+namespace {
+int PrecisionOfStep(double step) {
   if (!(step > 0.0) || !std::isfinite(step))
     return 0;
   double scaled = step;
-  for (int p = 0; p < 10; ++p)
-  {
+  for (int p = 0; p < 10; ++p) {
     if (std::fabs(scaled - std::round(scaled)) < 1e-6 * std::max(1.0, scaled))
       return p;
     scaled *= 10.0;
@@ -24,30 +20,25 @@ int PrecisionOfStep(double step)
   return 10;
 }
 
-bool IsStepped(IParam::EParamType type)
-{
+bool IsStepped(IParam::EParamType type) {
   return type == IParam::kTypeBool || type == IParam::kTypeInt || type == IParam::kTypeEnum;
 }
 } // namespace
 
-double IParam::ShapeLinear::NormalizedToValue(double normalized, const IParam& param) const
-{
+double IParam::ShapeLinear::NormalizedToValue(double normalized, const IParam& param) const {
   return param.GetMin() + normalized * param.GetRange();
 }
 
-double IParam::ShapeLinear::ValueToNormalized(double value, const IParam& param) const
-{
+double IParam::ShapeLinear::ValueToNormalized(double value, const IParam& param) const {
   const double range = param.GetRange();
   return range != 0.0 ? (value - param.GetMin()) / range : 0.0;
 }
 
-double IParam::ShapePowCurve::NormalizedToValue(double normalized, const IParam& param) const
-{
+double IParam::ShapePowCurve::NormalizedToValue(double normalized, const IParam& param) const {
   return param.GetMin() + std::pow(std::max(normalized, 0.0), mShape) * param.GetRange();
 }
 
-double IParam::ShapePowCurve::ValueToNormalized(double value, const IParam& param) const
-{
+double IParam::ShapePowCurve::ValueToNormalized(double value, const IParam& param) const {
   const double range = param.GetRange();
   if (range == 0.0)
     return 0.0;
@@ -55,20 +46,17 @@ double IParam::ShapePowCurve::ValueToNormalized(double value, const IParam& para
   return std::pow(linear, 1.0 / mShape);
 }
 
-void IParam::ShapeExp::Init(const IParam& param)
-{
+void IParam::ShapeExp::Init(const IParam& param) {
   const double minVal = param.GetMin() <= 0.0 ? 1e-8 : param.GetMin();
   mAdd = std::log(minVal);
   mMul = std::log(param.GetMax() / minVal);
 }
 
-double IParam::ShapeExp::NormalizedToValue(double normalized, const IParam& param) const
-{
+double IParam::ShapeExp::NormalizedToValue(double normalized, const IParam& param) const {
   return std::exp(mAdd + normalized * mMul);
 }
 
-double IParam::ShapeExp::ValueToNormalized(double value, const IParam& param) const
-{
+double IParam::ShapeExp::ValueToNormalized(double value, const IParam& param) const {
   if (!(value > 0.0) || mMul == 0.0)
     return 0.0;
   return (std::log(value) - mAdd) / mMul;
@@ -80,8 +68,7 @@ IParam::~IParam() = default;
 
 void IParam::InitCommon(const char* name, EParamType type, double defaultVal, double minVal, double maxVal,
                         double step, const char* label, int flags, const char* group, const Shape& shape,
-                        EParamUnit unit, DisplayFunc displayFunc)
-{
+                        EParamUnit unit, DisplayFunc displayFunc) {
   mType = type;
   mName = name ? name : "";
   mLabel = label ? label : "";
@@ -101,26 +88,43 @@ void IParam::InitCommon(const char* name, EParamType type, double defaultVal, do
 }
 
 void IParam::InitDouble(const char* name, double defaultVal, double minVal, double maxVal, double step,
-                        const char* label, int flags, const char* group, const Shape& shape,
-                        EParamUnit unit, DisplayFunc displayFunc)
-{
-  InitCommon(name, kTypeDouble, defaultVal, minVal, maxVal, step, label, flags, group, shape, unit,
+                        const char* label, int flags, const char* group, const Shape& shape, EParamUnit unit,
+                        DisplayFunc displayFunc) {
+  InitCommon(name,
+             kTypeDouble,
+             defaultVal,
+             minVal,
+             maxVal,
+             step,
+             label,
+             flags,
+             group,
+             shape,
+             unit,
              std::move(displayFunc));
 }
 
 void IParam::InitEnum(const char* name, int defaultValue, int nEnums, const char* label, int flags,
-                      const char* group, const char* listItems, ...)
-{
+                      const char* group, const char* listItems, ...) {
   const int count = std::max(nEnums, 1);
-  InitCommon(name, kTypeEnum, defaultValue, 0.0, count - 1, 1.0, label, flags | kFlagStepped, group,
-             ShapeLinear(), kUnitCustom, nullptr);
+  InitCommon(name,
+             kTypeEnum,
+             defaultValue,
+             0.0,
+             count - 1,
+             1.0,
+             label,
+             flags | kFlagStepped,
+             group,
+             ShapeLinear(),
+             kUnitCustom,
+             nullptr);
   if (!listItems)
     return;
   va_list args;
   va_start(args, listItems);
   const char* item = listItems;
-  for (int i = 0; i < count; ++i)
-  {
+  for (int i = 0; i < count; ++i) {
     SetDisplayText(i, item ? item : "");
     if (i + 1 < count)
       item = va_arg(args, const char*);
@@ -129,27 +133,42 @@ void IParam::InitEnum(const char* name, int defaultValue, int nEnums, const char
 }
 
 void IParam::InitBool(const char* name, bool defaultValue, const char* label, int flags, const char* group,
-                      const char* offText, const char* onText)
-{
-  InitCommon(name, kTypeBool, defaultValue ? 1.0 : 0.0, 0.0, 1.0, 1.0, label, flags | kFlagStepped, group,
-             ShapeLinear(), kUnitCustom, nullptr);
+                      const char* offText, const char* onText) {
+  InitCommon(name,
+             kTypeBool,
+             defaultValue ? 1.0 : 0.0,
+             0.0,
+             1.0,
+             1.0,
+             label,
+             flags | kFlagStepped,
+             group,
+             ShapeLinear(),
+             kUnitCustom,
+             nullptr);
   SetDisplayText(0.0, offText ? offText : "");
   SetDisplayText(1.0, onText ? onText : "");
 }
 
 void IParam::InitInt(const char* name, int defaultValue, int minVal, int maxVal, const char* label, int flags,
-                     const char* group)
-{
-  InitCommon(name, kTypeInt, defaultValue, minVal, maxVal, 1.0, label, flags | kFlagStepped, group,
-             ShapeLinear(), kUnitCustom, nullptr);
+                     const char* group) {
+  InitCommon(name,
+             kTypeInt,
+             defaultValue,
+             minVal,
+             maxVal,
+             1.0,
+             label,
+             flags | kFlagStepped,
+             group,
+             ShapeLinear(),
+             kUnitCustom,
+             nullptr);
 }
 
-void IParam::SetDisplayText(double value, const char* str)
-{
-  for (DisplayText& text : mDisplayTexts)
-  {
-    if (text.mValue == value)
-    {
+void IParam::SetDisplayText(double value, const char* str) {
+  for (DisplayText& text : mDisplayTexts) {
+    if (text.mValue == value) {
       text.mText = str ? str : "";
       return;
     }
@@ -157,52 +176,44 @@ void IParam::SetDisplayText(double value, const char* str)
   mDisplayTexts.push_back({value, str ? str : ""});
 }
 
-double IParam::Constrain(double value) const noexcept
-{
+double IParam::Constrain(double value) const noexcept {
   if (IsStepped(mType))
     value = std::round(value);
   return std::clamp(value, mMin, mMax);
 }
 
-bool IParam::Set(double value) noexcept
-{
+bool IParam::Set(double value) noexcept {
   if (!std::isfinite(value))
     return false;
   mValue.store(Constrain(value), std::memory_order_relaxed);
   return true;
 }
 
-bool IParam::SetNormalized(double normalized) noexcept
-{
+bool IParam::SetNormalized(double normalized) noexcept {
   if (!std::isfinite(normalized))
     return false;
   return Set(FromNormalized(std::clamp(normalized, 0.0, 1.0)));
 }
 
-double IParam::ToNormalized(double value) const noexcept
-{
+double IParam::ToNormalized(double value) const noexcept {
   return std::clamp(mShape->ValueToNormalized(value, *this), 0.0, 1.0);
 }
 
-double IParam::FromNormalized(double normalized) const noexcept
-{
+double IParam::FromNormalized(double normalized) const noexcept {
   return mShape->NormalizedToValue(normalized, *this);
 }
 
-const char* IParam::GetDisplayText(double value) const
-{
+const char* IParam::GetDisplayText(double value) const {
   if (IsStepped(mType))
     value = std::round(value);
-  for (const DisplayText& text : mDisplayTexts)
-  {
+  for (const DisplayText& text : mDisplayTexts) {
     if (text.mValue == value)
       return text.mText.c_str();
   }
   return nullptr;
 }
 
-const char* IParam::GetDisplayTextAtIdx(int idx, double* value) const
-{
+const char* IParam::GetDisplayTextAtIdx(int idx, double* value) const {
   if (idx < 0 || idx >= NDisplayTexts())
     return nullptr;
   const DisplayText& text = mDisplayTexts[static_cast<size_t>(idx)];
@@ -211,20 +222,16 @@ const char* IParam::GetDisplayTextAtIdx(int idx, double* value) const
   return text.mText.c_str();
 }
 
-void IParam::GetDisplay(double value, bool normalized, WDL_String& display, bool withDisplayText) const
-{
+void IParam::GetDisplay(double value, bool normalized, WDL_String& display, bool withDisplayText) const {
   if (normalized)
     value = FromNormalized(value);
 
-  if (mDisplayFunction)
-  {
+  if (mDisplayFunction) {
     mDisplayFunction(value, display);
     return;
   }
-  if (withDisplayText)
-  {
-    if (const char* text = GetDisplayText(value))
-    {
+  if (withDisplayText) {
+    if (const char* text = GetDisplayText(value)) {
       display.Set(text);
       return;
     }
@@ -232,8 +239,7 @@ void IParam::GetDisplay(double value, bool normalized, WDL_String& display, bool
   if (mFlags & kFlagNegateDisplay)
     value = -value;
 
-  if (IsStepped(mType))
-  {
+  if (IsStepped(mType)) {
     display.SetFormatted(64, (mFlags & kFlagSignDisplay) ? "%+d" : "%d", static_cast<int>(std::round(value)));
     return;
   }
@@ -244,23 +250,19 @@ void IParam::GetDisplay(double value, bool normalized, WDL_String& display, bool
   display.SetFormatted(64, (mFlags & kFlagSignDisplay) ? "%+.*f" : "%.*f", mDisplayPrecision, value);
 }
 
-void IParam::GetDisplayWithLabel(WDL_String& display, bool withDisplayText) const
-{
+void IParam::GetDisplayWithLabel(WDL_String& display, bool withDisplayText) const {
   GetDisplay(display, withDisplayText);
   const bool showsItemText = withDisplayText && !mDisplayFunction && GetDisplayText(Value()) != nullptr;
-  if (!showsItemText && !mLabel.empty())
-  {
+  if (!showsItemText && !mLabel.empty()) {
     display.Append(" ");
     display.Append(mLabel.c_str());
   }
 }
 
-double IParam::StringToValue(const char* str) const
-{
+double IParam::StringToValue(const char* str) const {
   if (!str)
     return mDefault;
-  for (const DisplayText& text : mDisplayTexts)
-  {
+  for (const DisplayText& text : mDisplayTexts) {
     if (text.mText == str)
       return text.mValue;
   }

@@ -6,22 +6,19 @@
 #include <cstring>
 #include <string>
 
-namespace iplug
-{
-namespace
-{
+namespace iplug {
+namespace {
 // "2.1" -> buses of 2 and 1 channels; false for anything but digits and dots.
-bool ParseBuses(const std::string& text, ERoute direction, std::vector<IBusInfo>& buses)
-{
+bool ParseBuses(const std::string& text, ERoute direction, std::vector<IBusInfo>& buses) {
   if (text.empty())
     return false;
   size_t start = 0;
-  while (start <= text.size())
-  {
+  while (start <= text.size()) {
     const size_t dot = text.find('.', start);
     const std::string part = text.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
-    if (part.empty() || part.size() > 4 ||
-        !std::all_of(part.begin(), part.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+    if (part.empty() || part.size() > 4 || !std::all_of(part.begin(), part.end(), [](char c) {
+          return std::isdigit(static_cast<unsigned char>(c));
+        }))
       return false;
     buses.push_back({direction, std::stoi(part)});
     if (dot == std::string::npos)
@@ -32,12 +29,11 @@ bool ParseBuses(const std::string& text, ERoute direction, std::vector<IBusInfo>
 }
 } // namespace
 
-IPlugProcessor::IPlugProcessor(const Config& config, EAPI plugAPI)
-: mLatency(config.initialLatency)
-{
+IPlugProcessor::IPlugProcessor(const Config& config, EAPI plugAPI) : mLatency(config.initialLatency) {
   int totalIn = 0;
   int totalOut = 0;
-  ParseChannelIOStr(config.channelIOStr, mIOConfigs, totalIn, totalOut, mMaxNBuses[kInput], mMaxNBuses[kOutput]);
+  ParseChannelIOStr(
+      config.channelIOStr, mIOConfigs, totalIn, totalOut, mMaxNBuses[kInput], mMaxNBuses[kOutput]);
   mChannels[kInput] = std::vector<IChannelData>(static_cast<size_t>(totalIn));
   mChannels[kOutput] = std::vector<IChannelData>(static_cast<size_t>(totalOut));
   for (int i = 0; i < totalIn; ++i)
@@ -48,11 +44,9 @@ IPlugProcessor::IPlugProcessor(const Config& config, EAPI plugAPI)
 
 IPlugProcessor::~IPlugProcessor() = default;
 
-void IPlugProcessor::ProcessBlock(double** inputs, double** outputs, int nFrames)
-{
+void IPlugProcessor::ProcessBlock(double** inputs, double** outputs, int nFrames) {
   const int nIn = MaxNChannels(kInput);
-  for (int c = 0; c < MaxNChannels(kOutput); ++c)
-  {
+  for (int c = 0; c < MaxNChannels(kOutput); ++c) {
     if (c < nIn)
       std::copy(inputs[c], inputs[c] + nFrames, outputs[c]);
     else
@@ -62,35 +56,30 @@ void IPlugProcessor::ProcessBlock(double** inputs, double** outputs, int nFrames
 
 void IPlugProcessor::SetLatency(int latency) { mLatency.store(latency, std::memory_order_relaxed); }
 
-const IOConfig* IPlugProcessor::GetIOConfig(int idx) const
-{
+const IOConfig* IPlugProcessor::GetIOConfig(int idx) const {
   return (idx >= 0 && idx < NIOConfigs()) ? &mIOConfigs[static_cast<size_t>(idx)] : nullptr;
 }
 
-bool IPlugProcessor::LegalIO(int nIn, int nOut) const
-{
+bool IPlugProcessor::LegalIO(int nIn, int nOut) const {
   return std::any_of(mIOConfigs.begin(), mIOConfigs.end(), [&](const IOConfig& config) {
     return config.GetTotalNChannels(kInput) == nIn && config.GetTotalNChannels(kOutput) == nOut;
   });
 }
 
-int IPlugProcessor::NChannelsConnected(ERoute direction) const
-{
+int IPlugProcessor::NChannelsConnected(ERoute direction) const {
   int n = 0;
   for (const IChannelData& channel : mChannels[direction])
     n += channel.mConnected.load(std::memory_order_relaxed) ? 1 : 0;
   return n;
 }
 
-bool IPlugProcessor::IsChannelConnected(ERoute direction, int chIdx) const
-{
+bool IPlugProcessor::IsChannelConnected(ERoute direction, int chIdx) const {
   if (chIdx < 0 || chIdx >= MaxNChannels(direction))
     return false;
   return mChannels[direction][static_cast<size_t>(chIdx)].mConnected.load(std::memory_order_relaxed);
 }
 
-void IPlugProcessor::SetChannelLabel(ERoute direction, int idx, const char* formatStr, bool zeroBased)
-{
+void IPlugProcessor::SetChannelLabel(ERoute direction, int idx, const char* formatStr, bool zeroBased) {
   if (idx < 0 || idx >= MaxNChannels(direction) || !formatStr)
     return;
   std::string label(formatStr);
@@ -100,17 +89,15 @@ void IPlugProcessor::SetChannelLabel(ERoute direction, int idx, const char* form
   mChannels[direction][static_cast<size_t>(idx)].mLabel = label;
 }
 
-const char* IPlugProcessor::GetChannelLabel(ERoute direction, int idx) const
-{
+const char* IPlugProcessor::GetChannelLabel(ERoute direction, int idx) const {
   if (idx < 0 || idx >= MaxNChannels(direction))
     return "";
   return mChannels[direction][static_cast<size_t>(idx)].mLabel.c_str();
 }
 
 int IPlugProcessor::ParseChannelIOStr(const char* IOStr, std::vector<IOConfig>& channelIOList,
-                                      int& totalNInChans, int& totalNOutChans,
-                                      int& totalNInBuses, int& totalNOutBuses)
-{
+                                      int& totalNInChans, int& totalNOutChans, int& totalNInBuses,
+                                      int& totalNOutBuses) {
   channelIOList.clear();
   totalNInChans = totalNOutChans = totalNInBuses = totalNOutBuses = 0;
   if (!IOStr)
@@ -118,8 +105,7 @@ int IPlugProcessor::ParseChannelIOStr(const char* IOStr, std::vector<IOConfig>& 
 
   const std::string text(IOStr);
   size_t pos = 0;
-  while (pos < text.size())
-  {
+  while (pos < text.size()) {
     while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos])))
       ++pos;
     const size_t end = std::min(text.find_first_of(" \t\r\n", pos), text.size());
@@ -145,36 +131,30 @@ int IPlugProcessor::ParseChannelIOStr(const char* IOStr, std::vector<IOConfig>& 
   return static_cast<int>(channelIOList.size());
 }
 
-void IPlugProcessor::SetBlockSize(int blockSize)
-{
+void IPlugProcessor::SetBlockSize(int blockSize) {
   mBlockSize = std::max(blockSize, 0);
-  for (int route = kInput; route <= kOutput; ++route)
-  {
+  for (int route = kInput; route <= kOutput; ++route) {
     const size_t nChans = mChannels[route].size();
     mScratch[route].resize(nChans);
     mScratchPtrs[route].resize(nChans);
-    for (size_t c = 0; c < nChans; ++c)
-    {
+    for (size_t c = 0; c < nChans; ++c) {
       mScratch[route][c].assign(static_cast<size_t>(mBlockSize), 0.0);
       mScratchPtrs[route][c] = mScratch[route][c].data();
     }
   }
 }
 
-void IPlugProcessor::SetChannelConnections(ERoute direction, int idx, int n, bool connected)
-{
+void IPlugProcessor::SetChannelConnections(ERoute direction, int idx, int n, bool connected) {
   for (int c = std::max(idx, 0); c < idx + n && c < MaxNChannels(direction); ++c)
     mChannels[direction][static_cast<size_t>(c)].mConnected.store(connected, std::memory_order_relaxed);
 }
 
 template <typename T>
 void IPlugProcessor::ProcessBuffersT(const T* const* inputs, int nInputs, T* const* outputs, int nOutputs,
-                                     int nFrames) noexcept
-{
+                                     int nFrames) noexcept {
   if (nFrames < 0)
     return;
-  if (mBlockSize <= 0)
-  {
+  if (mBlockSize <= 0) {
     for (int c = 0; c < nOutputs; ++c)
       if (outputs && outputs[c])
         std::fill(outputs[c], outputs[c] + nFrames, T(0));
@@ -185,16 +165,13 @@ void IPlugProcessor::ProcessBuffersT(const T* const* inputs, int nInputs, T* con
   const int maxOut = MaxNChannels(kOutput);
   // A block without frames still reaches the plug-in (hosts send them to
   // flush parameter changes).
-  if (nFrames == 0)
-  {
+  if (nFrames == 0) {
     ProcessBlock(mScratchPtrs[kInput].data(), mScratchPtrs[kOutput].data(), 0);
     return;
   }
-  for (int offset = 0; offset < nFrames; offset += mBlockSize)
-  {
+  for (int offset = 0; offset < nFrames; offset += mBlockSize) {
     const int n = std::min(mBlockSize, nFrames - offset);
-    for (int c = 0; c < maxIn; ++c)
-    {
+    for (int c = 0; c < maxIn; ++c) {
       double* dst = mScratchPtrs[kInput][static_cast<size_t>(c)];
       if (inputs && c < nInputs && inputs[c])
         std::copy(inputs[c] + offset, inputs[c] + offset + n, dst);
@@ -202,8 +179,7 @@ void IPlugProcessor::ProcessBuffersT(const T* const* inputs, int nInputs, T* con
         std::fill(dst, dst + n, 0.0);
     }
     ProcessBlock(mScratchPtrs[kInput].data(), mScratchPtrs[kOutput].data(), n);
-    for (int c = 0; c < maxOut && c < nOutputs; ++c)
-    {
+    for (int c = 0; c < maxOut && c < nOutputs; ++c) {
       if (!outputs || !outputs[c])
         continue;
       const double* src = mScratchPtrs[kOutput][static_cast<size_t>(c)];
@@ -213,15 +189,13 @@ void IPlugProcessor::ProcessBuffersT(const T* const* inputs, int nInputs, T* con
   }
 }
 
-void IPlugProcessor::ProcessBuffers(const float* const* inputs, int nInputs, float* const* outputs, int nOutputs,
-                                    int nFrames) noexcept
-{
+void IPlugProcessor::ProcessBuffers(const float* const* inputs, int nInputs, float* const* outputs,
+                                    int nOutputs, int nFrames) noexcept {
   ProcessBuffersT(inputs, nInputs, outputs, nOutputs, nFrames);
 }
 
 void IPlugProcessor::ProcessBuffers(const double* const* inputs, int nInputs, double* const* outputs,
-                                    int nOutputs, int nFrames) noexcept
-{
+                                    int nOutputs, int nFrames) noexcept {
   ProcessBuffersT(inputs, nInputs, outputs, nOutputs, nFrames);
 }
 } // namespace iplug

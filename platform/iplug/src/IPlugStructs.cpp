@@ -1,25 +1,21 @@
 #include "IPlugStructs.h"
 
-namespace iplug
-{
-void IByteChunk::PutBytes(const void* data, int size)
-{
+namespace iplug {
+void IByteChunk::PutBytes(const void* data, int size) {
   if (size <= 0)
     return;
   const auto* bytes = static_cast<const uint8_t*>(data);
   mBytes.insert(mBytes.end(), bytes, bytes + size);
 }
 
-int IByteChunk::GetBytes(void* data, int size, int startPos) const
-{
+int IByteChunk::GetBytes(void* data, int size, int startPos) const {
   if (size < 0 || startPos < 0 || startPos > Size() || Size() - startPos < size)
     return -1;
   std::memcpy(data, mBytes.data() + startPos, static_cast<size_t>(size));
   return startPos + size;
 }
 
-void IByteChunk::PutDouble(double value)
-{
+void IByteChunk::PutDouble(double value) {
   uint64_t bits;
   std::memcpy(&bits, &value, sizeof bits);
   uint8_t bytes[8];
@@ -28,8 +24,7 @@ void IByteChunk::PutDouble(double value)
   PutBytes(bytes, 8);
 }
 
-int IByteChunk::GetDouble(double* value, int startPos) const
-{
+int IByteChunk::GetDouble(double* value, int startPos) const {
   uint8_t bytes[8];
   const int pos = GetBytes(bytes, 8, startPos);
   if (pos < 0)
@@ -41,8 +36,7 @@ int IByteChunk::GetDouble(double* value, int startPos) const
   return pos;
 }
 
-void IByteChunk::PutInt32(int32_t value)
-{
+void IByteChunk::PutInt32(int32_t value) {
   const auto bits = static_cast<uint32_t>(value);
   uint8_t bytes[4];
   for (int i = 0; i < 4; ++i)
@@ -50,8 +44,7 @@ void IByteChunk::PutInt32(int32_t value)
   PutBytes(bytes, 4);
 }
 
-int IByteChunk::GetInt32(int32_t* value, int startPos) const
-{
+int IByteChunk::GetInt32(int32_t* value, int startPos) const {
   uint8_t bytes[4];
   const int pos = GetBytes(bytes, 4, startPos);
   if (pos < 0)
@@ -63,15 +56,13 @@ int IByteChunk::GetInt32(int32_t* value, int startPos) const
   return pos;
 }
 
-int IOConfig::NChansOnBusSAFE(ERoute direction, int busIdx) const
-{
+int IOConfig::NChansOnBusSAFE(ERoute direction, int busIdx) const {
   if (busIdx < 0 || busIdx >= NBuses(direction))
     return 0;
   return mBusInfo[direction][static_cast<size_t>(busIdx)].mNChans;
 }
 
-int IOConfig::GetTotalNChannels(ERoute direction) const
-{
+int IOConfig::GetTotalNChannels(ERoute direction) const {
   int total = 0;
   for (const IBusInfo& bus : mBusInfo[direction])
     total += bus.mNChans;

@@ -2,24 +2,19 @@
 
 #include <chrono>
 
-namespace iplug
-{
-std::unique_ptr<Timer> Timer::Create(ITimerFunction func, int intervalMs)
-{
+namespace iplug {
+std::unique_ptr<Timer> Timer::Create(ITimerFunction func, int intervalMs) {
   return std::unique_ptr<Timer>(new Timer(std::move(func), intervalMs));
 }
 
 Timer::Timer(ITimerFunction func, int intervalMs)
-: mFunction(std::move(func))
-, mIntervalMs(intervalMs > 0 ? intervalMs : 1)
-{
+    : mFunction(std::move(func)), mIntervalMs(intervalMs > 0 ? intervalMs : 1) {
   mThread = std::thread([this] { Run(); });
 }
 
 Timer::~Timer() { Stop(); }
 
-void Timer::Stop()
-{
+void Timer::Stop() {
   {
     std::lock_guard<std::mutex> lock(mMutex);
     mStopping = true;
@@ -29,11 +24,9 @@ void Timer::Stop()
     mThread.join();
 }
 
-void Timer::Run()
-{
+void Timer::Run() {
   auto next = std::chrono::steady_clock::now();
-  for (;;)
-  {
+  for (;;) {
     next += std::chrono::milliseconds(mIntervalMs);
     {
       std::unique_lock<std::mutex> lock(mMutex);

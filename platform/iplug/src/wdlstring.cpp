@@ -4,30 +4,25 @@
 #include <cstring>
 #include <vector>
 
-namespace
-{
-size_t Limited(const char* str, int maxLen)
-{
+namespace {
+size_t Limited(const char* str, int maxLen) {
   const size_t len = std::strlen(str);
   return (maxLen > 0 && static_cast<size_t>(maxLen) < len) ? static_cast<size_t>(maxLen) : len;
 }
 } // namespace
 
-void WDL_String::Set(const char* str, int maxLen)
-{
+void WDL_String::Set(const char* str, int maxLen) {
   mStr.clear();
   Append(str, maxLen);
 }
 
-void WDL_String::Append(const char* str, int maxLen)
-{
+void WDL_String::Append(const char* str, int maxLen) {
   if (!str)
     return;
   mStr.append(str, Limited(str, maxLen));
 }
 
-void WDL_String::SetFormatted(int maxLen, const char* fmt, ...)
-{
+void WDL_String::SetFormatted(int maxLen, const char* fmt, ...) {
   mStr.clear();
   va_list args;
   va_start(args, fmt);
@@ -35,16 +30,14 @@ void WDL_String::SetFormatted(int maxLen, const char* fmt, ...)
   va_end(args);
 }
 
-void WDL_String::AppendFormatted(int maxLen, const char* fmt, ...)
-{
+void WDL_String::AppendFormatted(int maxLen, const char* fmt, ...) {
   va_list args;
   va_start(args, fmt);
   AppendFormattedV(maxLen, fmt, args);
   va_end(args);
 }
 
-void WDL_String::AppendFormattedV(int maxLen, const char* fmt, va_list args)
-{
+void WDL_String::AppendFormattedV(int maxLen, const char* fmt, va_list args) {
   va_list copy;
   va_copy(copy, args);
   const int needed = std::vsnprintf(nullptr, 0, fmt, copy);
@@ -56,7 +49,4 @@ void WDL_String::AppendFormattedV(int maxLen, const char* fmt, va_list args)
   Append(buf.data(), maxLen);
 }
 
-void WDL_String::SetLen(int length)
-{
-  mStr.resize(length > 0 ? static_cast<size_t>(length) : 0, ' ');
-}
+void WDL_String::SetLen(int length) { mStr.resize(length > 0 ? static_cast<size_t>(length) : 0, ' '); }

@@ -56,10 +56,9 @@ private:
   std::unique_ptr<State> state_;
 };
 
-}  // namespace detail
+} // namespace detail
 
-template <typename Sample>
-class SignalsmithStretch {
+template <typename Sample> class SignalsmithStretch {
 public:
   SignalsmithStretch() = default;
 
@@ -98,17 +97,20 @@ public:
     const int block = engine_.blockSamples();
     if (block <= 0 || inputSamples != block || outputSamples != block) {
       for (int c = 0; c < channels; ++c)
-        for (int i = 0; i < outputSamples; ++i) outputs[c][i] = Sample(0);
+        for (int i = 0; i < outputSamples; ++i)
+          outputs[c][i] = Sample(0);
       return;
     }
     for (int c = 0; c < channels; ++c) {
       float* in = engine_.inputBlock(c);
-      for (int i = 0; i < block; ++i) in[i] = static_cast<float>(inputs[c][i]);
+      for (int i = 0; i < block; ++i)
+        in[i] = static_cast<float>(inputs[c][i]);
     }
     engine_.processBlock();
     for (int c = 0; c < channels; ++c) {
       const float* out = engine_.outputBlock(c);
-      for (int i = 0; i < block; ++i) outputs[c][i] = static_cast<Sample>(out[i]);
+      for (int i = 0; i < block; ++i)
+        outputs[c][i] = static_cast<Sample>(out[i]);
     }
   }
 
@@ -116,5 +118,5 @@ private:
   detail::ShifterEngine engine_;
 };
 
-}  // namespace stretch
-}  // namespace signalsmith
+} // namespace stretch
+} // namespace signalsmith

@@ -38,7 +38,7 @@ constexpr float kInvTwoPi = 0.15915494309189533577f;
 // block's bins, is the synthesis kernel.
 constexpr double kHannCoeffs[4] = {0.5, 0.5, 0.0, 0.0};
 constexpr int kTableSteps = 512;  // table points per bin
-constexpr int kOnsetSteps = 4096;  // onset table points over |tau| / (N/2) in [0, 1]
+constexpr int kOnsetSteps = 4096; // onset table points over |tau| / (N/2) in [0, 1]
 // Steps rebuilt in shape per frame and channel (the lowest strong peaks);
 // bounds the cost on dense, noisy spectra.
 constexpr int kMaxStepsPerFrame = 4;
@@ -69,7 +69,8 @@ double windowResponse(const double* c, double x, int n) {
   double sum = c[0] * symmetricDirichlet(x, n);
   double edge = c[0];
   for (int r = 1; r < 4; ++r) {
-    if (c[r] == 0.0) continue;
+    if (c[r] == 0.0)
+      continue;
     sum += 0.5 * c[r] * (symmetricDirichlet(x - r, n) + symmetricDirichlet(x + r, n));
     edge += c[r] * ((r % 2) ? -1.0 : 1.0);
   }
@@ -87,8 +88,10 @@ void hannFromRect(int half, const float* __restrict xr, const float* __restrict 
   }
 }
 
-void powerOf(int count, const float* __restrict re, const float* __restrict im, float* __restrict power) noexcept {
-  for (int k = 0; k < count; ++k) power[k] = re[k] * re[k] + im[k] * im[k];
+void powerOf(int count, const float* __restrict re, const float* __restrict im,
+             float* __restrict power) noexcept {
+  for (int k = 0; k < count; ++k)
+    power[k] = re[k] * re[k] + im[k] * im[k];
 }
 
 // y += x * (rr + i ri)
@@ -101,41 +104,42 @@ void addRotated(int count, const float* __restrict xr, const float* __restrict x
 }
 
 void addTo(int count, const float* __restrict x, float* __restrict y) noexcept {
-  for (int i = 0; i < count; ++i) y[i] += x[i];
+  for (int i = 0; i < count; ++i)
+    y[i] += x[i];
 }
 
-}  // namespace
+} // namespace
 
 struct ShifterEngine::State {
   struct Channel {
-    std::vector<float> history;  // 2N
-    std::vector<float> accum;    // 2N
-    std::vector<float> output;   // N
+    std::vector<float> history; // 2N
+    std::vector<float> accum;   // 2N
+    std::vector<float> output;  // N
     // Peaks of the previous frame, ascending in frequency.
     std::vector<float> prevBin, prevInPhase, prevOutPhase;
     int prevCount = 0;
   };
 
   int n = 0, hop = 0;
-  int nextCentre = 0;   // history index of the next frame centre
-  int centreMod = 0;    // absolute frame centre modulo N (for the shift region)
+  int nextCentre = 0; // history index of the next frame centre
+  int centreMod = 0;  // absolute frame centre modulo N (for the shift region)
   float factor = 1.f, tonalityLimit = 0.f;
-  int limitBin = 0;     // first bin handled by shifting (> N/2: none)
+  int limitBin = 0; // first bin handled by shifting (> N/2: none)
   int shiftBins = 0;
   float synthScale = 0.f, shiftScale = 0.f;
-  int kernelRadius = 0;  // bins on each side of a synthesised peak
+  int kernelRadius = 0; // bins on each side of a synthesised peak
 
   audiofft::AudioFFT fft;
   std::vector<Channel> channels;
 
   std::vector<float> frame, specRe, specIm, hannRe, hannIm, power, outRe, outIm;
-  std::vector<float> cosBin, sinBin;  // cos, sin of 2 pi k / N
+  std::vector<float> cosBin, sinBin; // cos, sin of 2 pi k / N
   std::vector<float> hannTable, synthTable;
   // From a peak's energy-centre time |tau| / (N/2): where a step onset (or
   // end) lies, relative to the centre, and 1 / the window weight it leaves.
   std::vector<float> onsetPos, onsetInvFrac;
-  std::vector<float> synthWindow;  // the synthesis window over [-hop, hop)
-  float rampSamples = 0.f;         // rise time given to a rebuilt step
+  std::vector<float> synthWindow; // the synthesis window over [-hop, hop)
+  float rampSamples = 0.f;        // rise time given to a rebuilt step
 
   // Current frame's peaks.
   std::vector<int> peakBin;
@@ -144,7 +148,8 @@ struct ShifterEngine::State {
 
   int firstCentre() const noexcept {
     int c = 3 * n / 2 - 1;
-    while (c - hop >= n / 2) c -= hop;
+    while (c - hop >= n / 2)
+      c -= hop;
     return c;
   }
 
@@ -160,7 +165,8 @@ struct ShifterEngine::State {
   }
 
   void updateTransposition() noexcept {
-    if (n <= 0) return;
+    if (n <= 0)
+      return;
     const int half = n / 2;
     limitBin = half + 1;
     shiftBins = 0;
@@ -173,16 +179,18 @@ struct ShifterEngine::State {
     }
   }
 
-  float timeSeries[4] = {};  // kTimeSeries scaled to |tau| / (N/2) table units
+  float timeSeries[4] = {}; // kTimeSeries scaled to |tau| / (N/2) table units
 
   // False when the step lies beyond the synthesis span (nothing to output).
   bool lookupOnset(float t, float& edge, float& invFrac) const noexcept {
     const float pos = t * kOnsetSteps;
-    if (!(pos < float(kOnsetSteps))) return false;
+    if (!(pos < float(kOnsetSteps)))
+      return false;
     const int i = static_cast<int>(pos);
     const float f = pos - static_cast<float>(i);
     const size_t u = size_t(i);
-    if (!(onsetInvFrac[u + 1] > 0.f)) return false;
+    if (!(onsetInvFrac[u + 1] > 0.f))
+      return false;
     edge = onsetPos[u] + f * (onsetPos[u + 1] - onsetPos[u]);
     invFrac = onsetInvFrac[u] + f * (onsetInvFrac[u + 1] - onsetInvFrac[u]);
     return true;
@@ -191,7 +199,8 @@ struct ShifterEngine::State {
   static float lookup(const std::vector<float>& table, float x) noexcept {
     const float pos = std::fabs(x) * kTableSteps;
     const int i = static_cast<int>(pos);
-    if (i + 1 >= static_cast<int>(table.size())) return 0.f;
+    if (i + 1 >= static_cast<int>(table.size()))
+      return 0.f;
     const float f = pos - static_cast<float>(i);
     return table[i] + f * (table[i + 1] - table[i]);
   }
@@ -203,16 +212,19 @@ struct ShifterEngine::State {
     const int first = rising ? std::clamp(static_cast<int>(std::lround(step)), -half, half) : -half;
     const int last = rising ? half - 1 : std::clamp(static_cast<int>(std::lround(step)), -half - 1, half - 1);
     const int count = last - first + 1;
-    if (count <= 0) return {0.f, 0.f};
+    if (count <= 0)
+      return {0.f, 0.f};
     const double base = 2.0 * kPi / n;
     auto geometric = [&](double g) {
       // sum_{m=first}^{last} e^{i g m}
       const std::complex<double> z = std::polar(1.0, g);
-      if (std::fabs(g) < 1e-9) return std::complex<double>(count, 0);
+      if (std::fabs(g) < 1e-9)
+        return std::complex<double>(count, 0);
       return std::polar(1.0, g * first) * (1.0 - std::polar(1.0, g * count)) / (1.0 - z);
     };
     const double d = base * offset;
-    const std::complex<double> sum = 0.5 * geometric(d) + 0.25 * geometric(d + base) + 0.25 * geometric(d - base);
+    const std::complex<double> sum =
+        0.5 * geometric(d) + 0.25 * geometric(d + base) + 0.25 * geometric(d - base);
     return {static_cast<float>(sum.real()), static_cast<float>(sum.imag())};
   }
 
@@ -258,7 +270,8 @@ void ShifterEngine::State::processFrame(Channel& ch, int centre) noexcept {
   float* pw = power.data();
   powerOf(peakEnd + 1, hr, hi, pw);
   float maxPower = 0.f;
-  for (int k = 0; k <= peakEnd; ++k) maxPower = std::max(maxPower, pw[k]);
+  for (int k = 0; k <= peakEnd; ++k)
+    maxPower = std::max(maxPower, pw[k]);
   const float floorPower = std::max(maxPower * 1e-10f, 1e-24f * float(n) * float(n));
 
   const float cosStep = cosBin[1] - 1.f, sinStep = sinBin[1];
@@ -266,12 +279,13 @@ void ShifterEngine::State::processFrame(Channel& ch, int centre) noexcept {
   // frame's output when edge > spanLo.
   const float spanLo = -static_cast<float>(hop) - 0.5f * rampSamples;
   int stepCount = 0;
-  const float stepPower = maxPower * 1e-3f;  // within 30 dB of the strongest
+  const float stepPower = maxPower * 1e-3f; // within 30 dB of the strongest
   const float binPerRad = static_cast<float>(n / (2.0 * kPi));
   int count = 0;
   for (int k = 1; k < peakEnd; ++k) {
     const float p = pw[k];
-    if (!(p > pw[k - 1] && p >= pw[k + 1] && p > floorPower)) continue;
+    if (!(p > pw[k - 1] && p >= pw[k + 1] && p > floorPower))
+      continue;
     // Spectrum one sample later, relative to this one: 1 + q.
     const float sign = (k & 1) ? -1.f : 1.f;
     const float dr = -0.5f * cosStep * edgeStep * sign + 0.25f * cosStep * (xr[k - 1] + xr[k + 1]) -
@@ -281,10 +295,12 @@ void ShifterEngine::State::processFrame(Channel& ch, int centre) noexcept {
     const float qr = (dr * hr[k] + di * hi[k]) / p;
     const float qi = (di * hr[k] - dr * hi[k]) / p;
     const float offset = qi / (1.f + qr) * binPerRad;
-    if (!(std::fabs(offset) <= 0.75f)) continue;  // a side lobe or noise
+    if (!(std::fabs(offset) <= 0.75f))
+      continue; // a side lobe or noise
     float freq = static_cast<float>(k) + offset;
     const float resp = lookup(hannTable, offset);
-    if (resp <= 0.f) continue;
+    if (resp <= 0.f)
+      continue;
     // Energy-centre time of this component within the window.
     float tr = 0.f, ti = 0.f;
     for (int r = 1; r <= 4; ++r) {
@@ -297,9 +313,10 @@ void ShifterEngine::State::processFrame(Channel& ch, int centre) noexcept {
     // X_t = (tr + i ti) / (2i) = (ti - i tr) / 2, scaled into the table's units.
     const float tau = 0.5f * (ti * hr[k] - tr * hi[k]) / p;
     float edge = 0.f, invFrac = 1.f;
-    if (!lookupOnset(std::fabs(tau), edge, invFrac)) continue;
+    if (!lookupOnset(std::fabs(tau), edge, invFrac))
+      continue;
     const bool rising = tau >= 0.f;
-    const float step = rising ? edge : -edge;  // where the component starts / ends
+    const float step = rising ? edge : -edge; // where the component starts / ends
     float amp = 2.f * std::sqrt(p) / resp * invFrac;
     // Phase at the centre: a component off-centre in time reads rotated by
     // its frequency offset times its time offset.
@@ -324,7 +341,8 @@ void ShifterEngine::State::processFrame(Channel& ch, int centre) noexcept {
         part = partialResponse(off, rising, step);
         freq = static_cast<float>(k) + off;
         const float mag = std::abs(part);
-        if (!(mag > 0.f)) continue;
+        if (!(mag > 0.f))
+          continue;
         amp = 2.f * std::sqrt(p) / mag;
         phase = std::atan2(hi[k], hr[k]) - std::arg(part);
         stepped = true;
@@ -332,7 +350,8 @@ void ShifterEngine::State::processFrame(Channel& ch, int centre) noexcept {
       } else {
         // Over budget: the step's level at the centre, without its shape.
         amp *= std::clamp(0.5f - edge / rampSamples, 0.f, 1.f);
-        if (!(amp > 0.f)) continue;
+        if (!(amp > 0.f))
+          continue;
       }
     }
     peakBin[count] = k;
@@ -347,11 +366,12 @@ void ShifterEngine::State::processFrame(Channel& ch, int centre) noexcept {
 
   // Phase: continue the nearest peak of the previous frame, advancing by
   // `factor` times the measured (unwrapped) phase advance.
-  const float advPerBin = static_cast<float>(kPi * hop / n);  // half the advance per bin
+  const float advPerBin = static_cast<float>(kPi * hop / n); // half the advance per bin
   int j = 0;
   for (int i = 0; i < count; ++i) {
     const float f = peakFreq[i];
-    while (j + 1 < ch.prevCount && ch.prevBin[j + 1] <= f) ++j;
+    while (j + 1 < ch.prevCount && ch.prevBin[j + 1] <= f)
+      ++j;
     int best = -1;
     float bestDist = 2.f;
     for (int cand = j; cand <= j + 1 && cand < ch.prevCount; ++cand) {
@@ -390,7 +410,8 @@ void ShifterEngine::State::processFrame(Channel& ch, int centre) noexcept {
   float* acc = ch.accum.data();
   for (int i = 0; i < count; ++i) {
     const float mu = factor * peakFreq[i];
-    if (mu >= static_cast<float>(half)) continue;
+    if (mu >= static_cast<float>(half))
+      continue;
     if (peakStepped[i]) {
       // A step inside the span: synthesise this frame's part of it directly.
       const float edge = peakEdge[i];
@@ -437,7 +458,12 @@ void ShifterEngine::State::processFrame(Channel& ch, int centre) noexcept {
     const double a = -2.0 * kPi * double(shiftBins) * double(centreMod) / double(n);
     const float rr = static_cast<float>(std::cos(a)) * shiftScale;
     const float ri = static_cast<float>(std::sin(a)) * shiftScale;
-    addRotated(half + 1 - limitBin, hr + limitBin, hi + limitBin, rr, ri, yr + limitBin - shiftBins,
+    addRotated(half + 1 - limitBin,
+               hr + limitBin,
+               hi + limitBin,
+               rr,
+               ri,
+               yr + limitBin - shiftBins,
                yi + limitBin - shiftBins);
   }
 
@@ -463,7 +489,8 @@ void ShifterEngine::State::buildOnsetTable() {
     const double theta = 2.0 * kPi * (i - n / 2) / n;
     w[size_t(i)] = 0.5 + 0.5 * std::cos(theta);
     double t = 0;
-    for (int r = 1; r <= 4; ++r) t += kTimeSeries[r - 1] * std::sin(r * theta);
+    for (int r = 1; r <= 4; ++r)
+      t += kTimeSeries[r - 1] * std::sin(r * theta);
     tw[size_t(i)] = t * n / (2.0 * kPi);
     total += w[size_t(i)];
   }
@@ -484,8 +511,10 @@ void ShifterEngine::State::buildOnsetTable() {
   int i = 0;
   for (int j = 0; j <= kOnsetSteps + 1; ++j) {
     const double t = double(j) / kOnsetSteps;
-    while (i + 1 < n && tauAt[size_t(i) + 1] <= t && onsetAt[size_t(i) + 1] < last) ++i;
-    if (i + 1 >= n || onsetAt[size_t(i)] >= last) break;
+    while (i + 1 < n && tauAt[size_t(i) + 1] <= t && onsetAt[size_t(i) + 1] < last)
+      ++i;
+    if (i + 1 >= n || onsetAt[size_t(i)] >= last)
+      break;
     // Interpolate the onset between grid samples.
     const double t0 = tauAt[size_t(i)], t1 = tauAt[size_t(i) + 1];
     const double a = (t1 > t0) ? std::clamp((t - t0) / (t1 - t0), 0.0, 1.0) : 0.0;
@@ -494,14 +523,16 @@ void ShifterEngine::State::buildOnsetTable() {
     onsetPos[size_t(j)] = static_cast<float>(onset);
     onsetInvFrac[size_t(j)] = static_cast<float>(frac > 0 ? 1.0 / frac : 0.0);
   }
-  for (int r = 0; r < 4; ++r) timeSeries[r] = static_cast<float>(kTimeSeries[r] / kPi);
+  for (int r = 0; r < 4; ++r)
+    timeSeries[r] = static_cast<float>(kTimeSeries[r] / kPi);
 }
 
 ShifterEngine::ShifterEngine() : state_(new State) {}
 ShifterEngine::~ShifterEngine() = default;
 
 void ShifterEngine::reset() noexcept {
-  if (block_ <= 0) return;
+  if (block_ <= 0)
+    return;
   state_->clear();
 }
 
@@ -511,7 +542,8 @@ void ShifterEngine::configure(int channels, int blockSamples, int intervalSample
   // Window sizes the FFT supports, even.
   if (blockSamples < 16 || !audiofft::AudioFFT::isSupportedSize(size_t(blockSamples))) {
     int size = 16;
-    while (size < blockSamples) size *= 2;
+    while (size < blockSamples)
+      size *= 2;
     blockSamples = size;
   }
   intervalSamples = std::clamp(intervalSamples, 1, blockSamples / 2);
@@ -538,7 +570,8 @@ void ShifterEngine::configure(int channels, int blockSamples, int intervalSample
     }
     const int peakCap = half / 2 + 2;
     s.peakBin.assign(peakCap, 0);
-    for (auto* v : {&s.peakFreq, &s.peakAmp, &s.peakPhase, &s.peakOutPhase, &s.peakEdge}) v->assign(peakCap, 0.f);
+    for (auto* v : {&s.peakFreq, &s.peakAmp, &s.peakPhase, &s.peakOutPhase, &s.peakEdge})
+      v->assign(peakCap, 0.f);
     s.peakRising.assign(peakCap, 0);
     s.peakStepped.assign(peakCap, 0);
 
@@ -553,14 +586,15 @@ void ShifterEngine::configure(int channels, int blockSamples, int intervalSample
     s.kernelRadius = std::min(half / 2, 4 * n / intervalSamples);
     s.synthTable.resize(size_t(s.kernelRadius + 1) * kTableSteps + 2);
     for (size_t i = 0; i < s.synthTable.size(); ++i)
-      s.synthTable[i] = static_cast<float>(
-          windowResponse(kHannCoeffs, double(i) / kTableSteps * span / n, span));
+      s.synthTable[i] =
+          static_cast<float>(windowResponse(kHannCoeffs, double(i) / kTableSteps * span / n, span));
     // Overlap-add gain of the synthesis window: 0.5 * span / hop = 1.
     s.synthScale = 1.f;
     s.rampSamples = 0.5f * static_cast<float>(intervalSamples);
     s.synthWindow.resize(size_t(span));
     for (int j = 0; j < span; ++j)
-      s.synthWindow[size_t(j)] = static_cast<float>(0.5 + 0.5 * std::cos(kPi * (j - intervalSamples) / intervalSamples));
+      s.synthWindow[size_t(j)] =
+          static_cast<float>(0.5 + 0.5 * std::cos(kPi * (j - intervalSamples) / intervalSamples));
     s.buildOnsetTable();
     s.shiftScale = static_cast<float>(double(intervalSamples) / (kHannCoeffs[0] * n));
     s.channels.clear();
@@ -599,11 +633,13 @@ const float* ShifterEngine::outputBlock(int channel) const noexcept {
 void ShifterEngine::processBlock() noexcept {
   State& s = *state_;
   const int n = block_;
-  if (n <= 0) return;
+  if (n <= 0)
+    return;
   const int last = 3 * n / 2 - 1;
   int centre = s.nextCentre;
   for (; centre <= last; centre += s.hop) {
-    for (int c = 0; c < channels_; ++c) s.processFrame(s.channels[size_t(c)], centre);
+    for (int c = 0; c < channels_; ++c)
+      s.processFrame(s.channels[size_t(c)], centre);
     s.centreMod = (s.centreMod + s.hop) % n;
   }
   s.nextCentre = centre - n;
@@ -618,6 +654,6 @@ void ShifterEngine::processBlock() noexcept {
   }
 }
 
-}  // namespace detail
-}  // namespace stretch
-}  // namespace signalsmith
+} // namespace detail
+} // namespace stretch
+} // namespace signalsmith

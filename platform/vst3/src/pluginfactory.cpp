@@ -11,16 +11,8 @@ IPluginFactory* gPluginFactory = nullptr;
 PClassInfo2::PClassInfo2(const TUID classId, int32 classCardinality, const char8* classCategory,
                          const char8* className, uint32 flags, const char8* classSubCategories,
                          const char8* classVendor, const char8* classVersion, const char8* classSdkVersion)
-: cid{}
-, cardinality(classCardinality)
-, category{}
-, name{}
-, classFlags(flags)
-, subCategories{}
-, vendor{}
-, version{}
-, sdkVersion{}
-{
+    : cid{}, cardinality(classCardinality), category{}, name{},
+      classFlags(flags), subCategories{}, vendor{}, version{}, sdkVersion{} {
   std::memcpy(cid, classId, sizeof(TUID));
   strncpy8(category, classCategory, kCategorySize);
   strncpy8(name, className, kNameSize);
@@ -33,11 +25,13 @@ PClassInfo2::PClassInfo2(const TUID classId, int32 classCardinality, const char8
 CPluginFactory::CPluginFactory(const PFactoryInfo& info) : mFactoryInfo(info) {}
 
 CPluginFactory::~CPluginFactory() {
-  if (gPluginFactory == this) gPluginFactory = nullptr;
+  if (gPluginFactory == this)
+    gPluginFactory = nullptr;
 }
 
 bool CPluginFactory::registerClass(const PClassInfo2* info, CreateFunction create, void* context) {
-  if (!info || !create) return false;
+  if (!info || !create)
+    return false;
   ClassEntry entry{};
   entry.info = *info;
   std::memcpy(entry.infoW.cid, info->cid, sizeof(TUID));
@@ -57,12 +51,14 @@ bool CPluginFactory::registerClass(const PClassInfo2* info, CreateFunction creat
 
 bool CPluginFactory::isClassRegistered(const FUID& cid) const {
   for (const auto& c : mClasses)
-    if (iidEqual(c.info.cid, cid.data())) return true;
+    if (iidEqual(c.info.cid, cid.data()))
+      return true;
   return false;
 }
 
 tresult CPluginFactory::queryInterface(const TUID queried, void** obj) {
-  if (!obj) return kInvalidArgument;
+  if (!obj)
+    return kInvalidArgument;
   if (queried && (iidEqual(queried, FUnknown::iid) || iidEqual(queried, IPluginFactory::iid) ||
                   iidEqual(queried, IPluginFactory2::iid) || iidEqual(queried, IPluginFactory3::iid))) {
     addRef();
@@ -77,12 +73,14 @@ uint32 CPluginFactory::addRef() { return mRefCount.fetch_add(1, std::memory_orde
 
 uint32 CPluginFactory::release() {
   const uint32 left = mRefCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
-  if (left == 0) delete this;
+  if (left == 0)
+    delete this;
   return left;
 }
 
 tresult CPluginFactory::getFactoryInfo(PFactoryInfo* info) {
-  if (!info) return kInvalidArgument;
+  if (!info)
+    return kInvalidArgument;
   *info = mFactoryInfo;
   return kResultOk;
 }
@@ -90,7 +88,8 @@ tresult CPluginFactory::getFactoryInfo(PFactoryInfo* info) {
 int32 CPluginFactory::countClasses() { return static_cast<int32>(mClasses.size()); }
 
 tresult CPluginFactory::getClassInfo(int32 index, PClassInfo* info) {
-  if (!info || index < 0 || index >= countClasses()) return kInvalidArgument;
+  if (!info || index < 0 || index >= countClasses())
+    return kInvalidArgument;
   const PClassInfo2& src = mClasses[static_cast<size_t>(index)].info;
   std::memcpy(info->cid, src.cid, sizeof(TUID));
   info->cardinality = src.cardinality;
@@ -100,25 +99,31 @@ tresult CPluginFactory::getClassInfo(int32 index, PClassInfo* info) {
 }
 
 tresult CPluginFactory::getClassInfo2(int32 index, PClassInfo2* info) {
-  if (!info || index < 0 || index >= countClasses()) return kInvalidArgument;
+  if (!info || index < 0 || index >= countClasses())
+    return kInvalidArgument;
   *info = mClasses[static_cast<size_t>(index)].info;
   return kResultOk;
 }
 
 tresult CPluginFactory::getClassInfoUnicode(int32 index, PClassInfoW* info) {
-  if (!info || index < 0 || index >= countClasses()) return kInvalidArgument;
+  if (!info || index < 0 || index >= countClasses())
+    return kInvalidArgument;
   *info = mClasses[static_cast<size_t>(index)].infoW;
   return kResultOk;
 }
 
 tresult CPluginFactory::createInstance(FIDString cid, FIDString queried, void** obj) {
-  if (!obj) return kInvalidArgument;
+  if (!obj)
+    return kInvalidArgument;
   *obj = nullptr;
-  if (!cid || !queried) return kInvalidArgument;
+  if (!cid || !queried)
+    return kInvalidArgument;
   for (const auto& c : mClasses) {
-    if (!iidEqual(c.info.cid, cid)) continue;
+    if (!iidEqual(c.info.cid, cid))
+      continue;
     FUnknown* instance = c.create(c.context);
-    if (!instance) return kOutOfMemory;
+    if (!instance)
+      return kOutOfMemory;
     // The creation reference goes: the host keeps only what it asked for.
     const tresult result = instance->queryInterface(queried, obj);
     instance->release();

@@ -10,15 +10,20 @@ namespace Vst {
 SingleComponentEffect::SingleComponentEffect() = default;
 
 SingleComponentEffect::~SingleComponentEffect() {
-  if (mComponentHandler) mComponentHandler->release();
-  if (mHostContext) mHostContext->release();
+  if (mComponentHandler)
+    mComponentHandler->release();
+  if (mHostContext)
+    mHostContext->release();
 }
 
 tresult SingleComponentEffect::queryInterface(const TUID queried, void** obj) {
-  if (!obj) return kInvalidArgument;
+  if (!obj)
+    return kInvalidArgument;
   *obj = nullptr;
-  if (!queried) return kNoInterface;
-  if (iidEqual(queried, FUnknown::iid) || iidEqual(queried, IPluginBase::iid) || iidEqual(queried, IComponent::iid))
+  if (!queried)
+    return kNoInterface;
+  if (iidEqual(queried, FUnknown::iid) || iidEqual(queried, IPluginBase::iid) ||
+      iidEqual(queried, IComponent::iid))
     *obj = static_cast<IComponent*>(this);
   else if (iidEqual(queried, IAudioProcessor::iid))
     *obj = static_cast<IAudioProcessor*>(this);
@@ -38,14 +43,17 @@ uint32 SingleComponentEffect::addRef() { return mRefCount.fetch_add(1, std::memo
 
 uint32 SingleComponentEffect::release() {
   const uint32 left = mRefCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
-  if (left == 0) delete this;
+  if (left == 0)
+    delete this;
   return left;
 }
 
 tresult SingleComponentEffect::initialize(FUnknown* context) {
-  if (mHostContext) return kResultFalse;
+  if (mHostContext)
+    return kResultFalse;
   mHostContext = context;
-  if (mHostContext) mHostContext->addRef();
+  if (mHostContext)
+    mHostContext->addRef();
   return kResultOk;
 }
 
@@ -66,10 +74,13 @@ tresult SingleComponentEffect::getControllerClassId(TUID) { return kNotImplement
 tresult SingleComponentEffect::setIoMode(IoMode) { return kResultOk; }
 
 std::vector<SingleComponentEffect::AudioBus>* SingleComponentEffect::busList(MediaType type,
-                                                                            BusDirection dir) noexcept {
-  if (type != kAudio) return nullptr;
-  if (dir == kInput) return &mAudioInputs;
-  if (dir == kOutput) return &mAudioOutputs;
+                                                                             BusDirection dir) noexcept {
+  if (type != kAudio)
+    return nullptr;
+  if (dir == kInput)
+    return &mAudioInputs;
+  if (dir == kOutput)
+    return &mAudioOutputs;
   return nullptr;
 }
 
@@ -80,7 +91,8 @@ int32 SingleComponentEffect::getBusCount(MediaType type, BusDirection dir) {
 
 tresult SingleComponentEffect::getBusInfo(MediaType type, BusDirection dir, int32 index, BusInfo& bus) {
   const auto* list = busList(type, dir);
-  if (!list || index < 0 || index >= static_cast<int32>(list->size())) return kInvalidArgument;
+  if (!list || index < 0 || index >= static_cast<int32>(list->size()))
+    return kInvalidArgument;
   const AudioBus& b = (*list)[static_cast<size_t>(index)];
   std::memset(&bus, 0, sizeof bus);
   bus.mediaType = type;
@@ -96,7 +108,8 @@ tresult SingleComponentEffect::getRoutingInfo(RoutingInfo&, RoutingInfo&) { retu
 
 tresult SingleComponentEffect::activateBus(MediaType type, BusDirection dir, int32 index, TBool state) {
   auto* list = busList(type, dir);
-  if (!list || index < 0 || index >= static_cast<int32>(list->size())) return kInvalidArgument;
+  if (!list || index < 0 || index >= static_cast<int32>(list->size()))
+    return kInvalidArgument;
   (*list)[static_cast<size_t>(index)].active = state != 0;
   return kResultOk;
 }
@@ -105,19 +118,24 @@ tresult SingleComponentEffect::setActive(TBool) { return kResultOk; }
 
 tresult SingleComponentEffect::setBusArrangements(SpeakerArrangement* inputs, int32 numIns,
                                                   SpeakerArrangement* outputs, int32 numOuts) {
-  if (numIns != static_cast<int32>(mAudioInputs.size()) || numOuts != static_cast<int32>(mAudioOutputs.size()))
+  if (numIns != static_cast<int32>(mAudioInputs.size()) ||
+      numOuts != static_cast<int32>(mAudioOutputs.size()))
     return kResultFalse;
-  if ((numIns > 0 && !inputs) || (numOuts > 0 && !outputs)) return kInvalidArgument;
+  if ((numIns > 0 && !inputs) || (numOuts > 0 && !outputs))
+    return kInvalidArgument;
   for (int32 i = 0; i < numIns; ++i)
-    if (inputs[i] != mAudioInputs[static_cast<size_t>(i)].arrangement) return kResultFalse;
+    if (inputs[i] != mAudioInputs[static_cast<size_t>(i)].arrangement)
+      return kResultFalse;
   for (int32 i = 0; i < numOuts; ++i)
-    if (outputs[i] != mAudioOutputs[static_cast<size_t>(i)].arrangement) return kResultFalse;
+    if (outputs[i] != mAudioOutputs[static_cast<size_t>(i)].arrangement)
+      return kResultFalse;
   return kResultTrue;
 }
 
 tresult SingleComponentEffect::getBusArrangement(BusDirection dir, int32 index, SpeakerArrangement& arr) {
   const auto* list = busList(kAudio, dir);
-  if (!list || index < 0 || index >= static_cast<int32>(list->size())) return kInvalidArgument;
+  if (!list || index < 0 || index >= static_cast<int32>(list->size()))
+    return kInvalidArgument;
   arr = (*list)[static_cast<size_t>(index)].arrangement;
   return kResultTrue;
 }
@@ -129,7 +147,8 @@ tresult SingleComponentEffect::canProcessSampleSize(int32 symbolicSampleSize) {
 uint32 SingleComponentEffect::getLatencySamples() { return 0; }
 
 tresult SingleComponentEffect::setupProcessing(ProcessSetup& setup) {
-  if (canProcessSampleSize(setup.symbolicSampleSize) != kResultTrue) return kResultFalse;
+  if (canProcessSampleSize(setup.symbolicSampleSize) != kResultTrue)
+    return kResultFalse;
   mProcessSetup = setup;
   return kResultOk;
 }
@@ -143,9 +162,12 @@ uint32 SingleComponentEffect::getProcessContextRequirements() { return 0; }
 tresult SingleComponentEffect::setComponentState(IBStream*) { return kResultOk; }
 
 tresult SingleComponentEffect::setComponentHandler(IComponentHandler* handler) {
-  if (handler == mComponentHandler) return kResultTrue;
-  if (handler) handler->addRef();
-  if (mComponentHandler) mComponentHandler->release();
+  if (handler == mComponentHandler)
+    return kResultTrue;
+  if (handler)
+    handler->addRef();
+  if (mComponentHandler)
+    mComponentHandler->release();
   mComponentHandler = handler;
   return kResultTrue;
 }
@@ -155,7 +177,8 @@ IPlugView* SingleComponentEffect::createView(FIDString) { return nullptr; }
 int32 SingleComponentEffect::getUnitCount() { return 1; }
 
 tresult SingleComponentEffect::getUnitInfo(int32 unitIndex, UnitInfo& info) {
-  if (unitIndex != 0) return kInvalidArgument;
+  if (unitIndex != 0)
+    return kInvalidArgument;
   info.id = kRootUnitId;
   info.parentUnitId = kNoParentUnitId;
   strncpy16(info.name, u"Root", 128);
@@ -169,15 +192,21 @@ tresult SingleComponentEffect::getProgramListInfo(int32, ProgramListInfo&) { ret
 
 tresult SingleComponentEffect::getProgramName(ProgramListID, int32, String128) { return kInvalidArgument; }
 
-tresult SingleComponentEffect::getProgramInfo(ProgramListID, int32, CString, String128) { return kNotImplemented; }
+tresult SingleComponentEffect::getProgramInfo(ProgramListID, int32, CString, String128) {
+  return kNotImplemented;
+}
 
 tresult SingleComponentEffect::hasProgramPitchNames(ProgramListID, int32) { return kResultFalse; }
 
-tresult SingleComponentEffect::getProgramPitchName(ProgramListID, int32, int16, String128) { return kResultFalse; }
+tresult SingleComponentEffect::getProgramPitchName(ProgramListID, int32, int16, String128) {
+  return kResultFalse;
+}
 
 UnitID SingleComponentEffect::getSelectedUnit() { return kRootUnitId; }
 
-tresult SingleComponentEffect::selectUnit(UnitID unitId) { return unitId == kRootUnitId ? kResultTrue : kResultFalse; }
+tresult SingleComponentEffect::selectUnit(UnitID unitId) {
+  return unitId == kRootUnitId ? kResultTrue : kResultFalse;
+}
 
 tresult SingleComponentEffect::getUnitByBus(MediaType, BusDirection, int32, int32, UnitID& unitId) {
   unitId = kRootUnitId;
@@ -186,8 +215,9 @@ tresult SingleComponentEffect::getUnitByBus(MediaType, BusDirection, int32, int3
 
 tresult SingleComponentEffect::setUnitProgramData(int32, int32, IBStream*) { return kNotImplemented; }
 
-SingleComponentEffect::AudioBus SingleComponentEffect::AudioBus::make(const TChar* name, SpeakerArrangement arr,
-                                                                      BusType type, uint32 flags) noexcept {
+SingleComponentEffect::AudioBus SingleComponentEffect::AudioBus::make(const TChar* name,
+                                                                      SpeakerArrangement arr, BusType type,
+                                                                      uint32 flags) noexcept {
   AudioBus bus{};
   strncpy16(bus.name, name, 128);
   bus.arrangement = arr;
@@ -197,13 +227,13 @@ SingleComponentEffect::AudioBus SingleComponentEffect::AudioBus::make(const TCha
   return bus;
 }
 
-SingleComponentEffect::AudioBus& SingleComponentEffect::addAudioInput(const TChar* name, SpeakerArrangement arr,
-                                                                     BusType type, uint32 flags) {
+SingleComponentEffect::AudioBus&
+SingleComponentEffect::addAudioInput(const TChar* name, SpeakerArrangement arr, BusType type, uint32 flags) {
   return mAudioInputs.emplace_back(AudioBus::make(name, arr, type, flags));
 }
 
-SingleComponentEffect::AudioBus& SingleComponentEffect::addAudioOutput(const TChar* name, SpeakerArrangement arr,
-                                                                      BusType type, uint32 flags) {
+SingleComponentEffect::AudioBus&
+SingleComponentEffect::addAudioOutput(const TChar* name, SpeakerArrangement arr, BusType type, uint32 flags) {
   return mAudioOutputs.emplace_back(AudioBus::make(name, arr, type, flags));
 }
 

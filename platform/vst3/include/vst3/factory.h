@@ -52,10 +52,7 @@ static_assert(offsetof(PClassInfo, cardinality) == 16 && offsetof(PClassInfo, ca
               "PClassInfo offsets");
 
 // Flags of PClassInfo2/PClassInfoW::classFlags.
-enum ComponentFlags : uint32 {
-  kDistributable = 1 << 0,
-  kSimpleModeSupported = 1 << 1
-};
+enum ComponentFlags : uint32 { kDistributable = 1 << 0, kSimpleModeSupported = 1 << 1 };
 
 struct PClassInfo2 {
   static constexpr int32 kCategorySize = 32;
@@ -67,8 +64,8 @@ struct PClassInfo2 {
   PClassInfo2() = default;
   // Texts are truncated to their fields; a null text leaves its field empty.
   PClassInfo2(const TUID classId, int32 classCardinality, const char8* classCategory, const char8* className,
-              uint32 flags, const char8* classSubCategories, const char8* classVendor, const char8* classVersion,
-              const char8* classSdkVersion);
+              uint32 flags, const char8* classSubCategories, const char8* classVendor,
+              const char8* classVersion, const char8* classSdkVersion);
 
   TUID cid;
   int32 cardinality;

@@ -46,7 +46,7 @@ enum : tresult {
 // The 16 id bytes of the words l1..l4, as a braced initialiser for a TUID.
 #define VST3_IID_BYTE(w, shift) static_cast<char>(((w) >> (shift)) & 0xFFu)
 #define VST3_IID_WORD(w) VST3_IID_BYTE(w, 24), VST3_IID_BYTE(w, 16), VST3_IID_BYTE(w, 8), VST3_IID_BYTE(w, 0)
-#define VST3_IID(l1, l2, l3, l4) \
+#define VST3_IID(l1, l2, l3, l4)                                                                             \
   { VST3_IID_WORD(l1), VST3_IID_WORD(l2), VST3_IID_WORD(l3), VST3_IID_WORD(l4) }
 
 namespace Steinberg {
@@ -67,7 +67,8 @@ inline bool iidEqual(const void* a, const void* b) noexcept {
   const auto* x = static_cast<const unsigned char*>(a);
   const auto* y = static_cast<const unsigned char*>(b);
   for (int i = 0; i < 16; ++i)
-    if (x[i] != y[i]) return false;
+    if (x[i] != y[i])
+      return false;
   return true;
 }
 

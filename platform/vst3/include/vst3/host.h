@@ -50,7 +50,6 @@ public:
   static constexpr TUID iid = VST3_IID(0x58E595CC, 0xDB2D4969, 0x8B6AAF8C, 0x36A664E5);
 };
 
-
 namespace ChannelContext {
 
 class IInfoListener : public FUnknown {

@@ -140,7 +140,8 @@ struct ProcessData {
   ProcessContext* processContext;
 };
 static_assert(sizeof(ProcessData) == 80 && offsetof(ProcessData, inputs) == 24 &&
-                  offsetof(ProcessData, inputParameterChanges) == 40 && offsetof(ProcessData, processContext) == 72,
+                  offsetof(ProcessData, inputParameterChanges) == 40 &&
+                  offsetof(ProcessData, processContext) == 72,
               "ProcessData layout");
 
 class IAudioProcessor : public FUnknown {

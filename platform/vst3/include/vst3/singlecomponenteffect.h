@@ -77,10 +77,12 @@ public:
   tresult getProgramInfo(ProgramListID listId, int32 programIndex, CString attributeId,
                          String128 attributeValue) override;
   tresult hasProgramPitchNames(ProgramListID listId, int32 programIndex) override;
-  tresult getProgramPitchName(ProgramListID listId, int32 programIndex, int16 midiPitch, String128 name) override;
+  tresult getProgramPitchName(ProgramListID listId, int32 programIndex, int16 midiPitch,
+                              String128 name) override;
   UnitID getSelectedUnit() override;
   tresult selectUnit(UnitID unitId) override;
-  tresult getUnitByBus(MediaType type, BusDirection dir, int32 busIndex, int32 channel, UnitID& unitId) override;
+  tresult getUnitByBus(MediaType type, BusDirection dir, int32 busIndex, int32 channel,
+                       UnitID& unitId) override;
   tresult setUnitProgramData(int32 listOrUnitId, int32 programIndex, IBStream* data) override;
 
   FUnknown* getHostContext() const noexcept { return mHostContext; }

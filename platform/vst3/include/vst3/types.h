@@ -74,7 +74,8 @@ constexpr SpeakerArrangement kStereo = kSpeakerL | kSpeakerR;
 // The channel count of an arrangement is its number of speakers.
 constexpr int32 getChannelCount(SpeakerArrangement arr) noexcept {
   int32 n = 0;
-  for (; arr; arr &= arr - 1) ++n;
+  for (; arr; arr &= arr - 1)
+    ++n;
   return n;
 }
 } // namespace SpeakerArr

@@ -13,7 +13,8 @@ struct UnitInfo {
   String128 name;
   ProgramListID programListId;
 };
-static_assert(sizeof(UnitInfo) == 268 && offsetof(UnitInfo, name) == 8 && offsetof(UnitInfo, programListId) == 264,
+static_assert(sizeof(UnitInfo) == 268 && offsetof(UnitInfo, name) == 8 &&
+                  offsetof(UnitInfo, programListId) == 264,
               "UnitInfo layout");
 
 struct ProgramListInfo {
@@ -34,10 +35,12 @@ public:
   virtual tresult getProgramInfo(ProgramListID listId, int32 programIndex, CString attributeId,
                                  String128 attributeValue) = 0;
   virtual tresult hasProgramPitchNames(ProgramListID listId, int32 programIndex) = 0;
-  virtual tresult getProgramPitchName(ProgramListID listId, int32 programIndex, int16 midiPitch, String128 name) = 0;
+  virtual tresult getProgramPitchName(ProgramListID listId, int32 programIndex, int16 midiPitch,
+                                      String128 name) = 0;
   virtual UnitID getSelectedUnit() = 0;
   virtual tresult selectUnit(UnitID unitId) = 0;
-  virtual tresult getUnitByBus(MediaType type, BusDirection dir, int32 busIndex, int32 channel, UnitID& unitId) = 0;
+  virtual tresult getUnitByBus(MediaType type, BusDirection dir, int32 busIndex, int32 channel,
+                               UnitID& unitId) = 0;
   virtual tresult setUnitProgramData(int32 listOrUnitId, int32 programIndex, IBStream* data) = 0;
 
   static constexpr TUID iid = VST3_IID(0x3D4BD6B5, 0x913A4FD2, 0xA886E768, 0xA5EB92C1);
