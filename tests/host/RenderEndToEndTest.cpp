@@ -14,9 +14,11 @@
 #include <unistd.h>
 
 #include "HostTestUtil.h"
+#include "expected_values.h"
 #include "render/AudioFile.h"
 #include "render/DemoSignal.h"
 #include "render/Measure.h"
+#include "signal_measure.h"
 
 using namespace render;
 
@@ -68,25 +70,13 @@ Audio noise(int channels, double rate, double seconds, unsigned seed) {
 Audio sine(int channels, double rate, double seconds, double freq) {
   Audio a;
   a.sampleRate = rate;
-  a.channels.assign(channels, std::vector<float>(static_cast<size_t>(seconds * rate)));
-  for (auto& ch : a.channels)
-    for (size_t i = 0; i < ch.size(); ++i)
-      ch[i] = static_cast<float>(0.4 * std::sin(2 * M_PI * freq * static_cast<double>(i) / rate));
+  a.channels.assign(channels, measure::SineWave<float>(static_cast<size_t>(seconds * rate), rate, freq, 0.4));
   return a;
 }
 
 // Level of one frequency over the second half of a channel, in dB re full-scale sine.
 double toneDb(const std::vector<float>& x, double freq, double rate) {
-  const double w = 2 * M_PI * freq / rate, coeff = 2 * std::cos(w);
-  double s1 = 0, s2 = 0;
-  const size_t begin = x.size() / 2;
-  for (size_t i = begin; i < x.size(); ++i) {
-    const double s0 = x[i] + coeff * s1 - s2;
-    s2 = s1;
-    s1 = s0;
-  }
-  const double n = static_cast<double>(x.size() - begin);
-  return 10 * std::log10(std::max(s1 * s1 + s2 * s2 - coeff * s1 * s2, 1e-30) / (n * n / 4));
+  return measure::ToneDb(x, x.size() / 2, x.size(), freq, rate);
 }
 
 long printedLatency(const std::string& out) {
@@ -228,9 +218,9 @@ TEST_F(RenderEndToEnd, ListsPresetsAndParametersWithTheirTexts) {
   std::vector<std::string> names;
   for (std::string line; std::getline(lines, line);)
     names.push_back(line);
-  ASSERT_EQ(names.size(), 11u) << presets.out;
-  EXPECT_EQ(names.front(), "0   Default");
-  EXPECT_EQ(names.back(), "10  ThkBassGtr");
+  ASSERT_EQ(names.size(), static_cast<size_t>(expected::kNumPresets)) << presets.out;
+  EXPECT_EQ(names.front(), std::string("0   ") + expected::kPresets[0].name);
+  EXPECT_EQ(names.back(), std::string("10  ") + expected::kPresets[10].name);
 
   const ToolRun params = runTool(dir, {"--list-params", "--preset", "WoofKick", "--set", "Fill Below=80"});
   ASSERT_EQ(params.status, 0) << params.err;

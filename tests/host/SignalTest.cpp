@@ -4,6 +4,7 @@
 
 #include "render/DemoSignal.h"
 #include "render/Measure.h"
+#include "signal_measure.h"
 
 using namespace render;
 
@@ -12,25 +13,8 @@ namespace {
 Audio sine(double freq, double amplitude, double rate, int64_t frames, int channels = 1) {
   Audio a;
   a.sampleRate = rate;
-  a.channels.assign(channels, std::vector<float>(static_cast<size_t>(frames)));
-  for (auto& ch : a.channels)
-    for (int64_t i = 0; i < frames; ++i)
-      ch[static_cast<size_t>(i)] = static_cast<float>(amplitude * std::sin(2 * M_PI * freq * i / rate));
+  a.channels.assign(channels, measure::SineWave<float>(static_cast<size_t>(frames), rate, freq, amplitude));
   return a;
-}
-
-// Power of one frequency in x[begin, end) relative to a full-scale sine (Goertzel).
-double toneDb(const std::vector<float>& x, size_t begin, size_t end, double freq, double rate) {
-  const double w = 2 * M_PI * freq / rate, coeff = 2 * std::cos(w);
-  double s1 = 0, s2 = 0;
-  for (size_t i = begin; i < end; ++i) {
-    const double s0 = x[i] + coeff * s1 - s2;
-    s2 = s1;
-    s1 = s0;
-  }
-  const double power = s1 * s1 + s2 * s2 - coeff * s1 * s2;
-  const double n = static_cast<double>(end - begin);
-  return 10 * std::log10(std::max(power, 1e-30) / (n * n / 4));
 }
 
 } // namespace
@@ -87,13 +71,13 @@ TEST(RenderDemoSignal, HasAKickOnEveryBeatAndABassLineInItsRange) {
     // The kick's 50 Hz tail dominates the first 100 ms after the beat and is gone
     // by the end of the beat.
     const size_t start = b * beat;
-    EXPECT_GT(toneDb(left, start, start + 4410, 50, 44100),
-              toneDb(left, start + 17640, start + beat, 50, 44100) + 12);
+    EXPECT_GT(measure::ToneDb(left, start, start + 4410, 50, 44100),
+              measure::ToneDb(left, start + 17640, start + beat, 50, 44100) + 12);
   }
   // Bar 1, second eighth note: E2 at 82.4 Hz, louder than the neighbouring notes' pitches.
   const size_t note = 11025, from = note + 2205, to = 2 * note;
-  const double e2 = toneDb(left, from, to, 82.41, 44100);
+  const double e2 = measure::ToneDb(left, from, to, 82.41, 44100);
   EXPECT_GT(e2, -30.0);
-  EXPECT_GT(e2, toneDb(left, from, to, 110.0, 44100) + 10);
-  EXPECT_GT(e2, toneDb(left, from, to, 146.83, 44100) + 10);
+  EXPECT_GT(e2, measure::ToneDb(left, from, to, 110.0, 44100) + 10);
+  EXPECT_GT(e2, measure::ToneDb(left, from, to, 146.83, 44100) + 10);
 }

@@ -1,6 +1,7 @@
 #include "AudioFFT.h"
 
 #include "alloc_counter.h"
+#include "signal_measure.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 
 namespace {
 
+using measure::kPi;
 constexpr uint32_t kSeed = 20261212;
 
 std::vector<float> randomSignal(size_t n, uint32_t seed) {
@@ -28,7 +30,7 @@ std::complex<double> directBin(const std::vector<float>& x, size_t k) {
   std::complex<double> sum = 0;
   for (size_t i = 0; i < n; ++i) {
     // Reduce k*i mod n exactly before the angle, so large sizes stay precise.
-    const double a = -2.0 * M_PI * double((k * i) % n) / double(n);
+    const double a = -2.0 * kPi * double((k * i) % n) / double(n);
     sum += double(x[i]) * std::complex<double>(std::cos(a), std::sin(a));
   }
   return sum;
@@ -95,7 +97,7 @@ TEST(AudioFFT, RejectsUnsupportedSizesAndKeepsTablesForSameSize) {
   // A pure cosine at bin 5 gives N/2 there and nothing elsewhere.
   std::vector<float> x(512), re(257), im(257);
   for (size_t i = 0; i < 512; ++i)
-    x[i] = float(std::cos(2 * M_PI * 5 * double(i) / 512));
+    x[i] = float(std::cos(2 * kPi * 5 * double(i) / 512));
   fft.init(512);
   fft.fft(x.data(), re.data(), im.data());
   for (size_t k = 0; k <= 256; ++k) {

@@ -19,13 +19,10 @@ using Shifter = signalsmith::stretch::SignalsmithStretch<float>;
 using Signal = std::vector<float>;
 constexpr double kRate = 44100;
 constexpr int kBlock = 3072;
-constexpr double kPi = measure::kPi;
+using measure::kPi;
 
 Signal sine(double freqHz, double amplitude, int len, double rate = kRate, int start = 0) {
-  Signal x(size_t(len), 0.f);
-  for (int i = start; i < len; ++i)
-    x[size_t(i)] = float(amplitude * std::sin(2 * kPi * freqHz * (i - start) / rate));
-  return x;
+  return measure::SineWave<float>(size_t(len), rate, freqHz, amplitude, size_t(start));
 }
 
 void add(Signal& x, const Signal& y) {
@@ -92,10 +89,10 @@ TEST_P(SteadySine, HalvesFrequencyKeepsLevelAndStaysClean) {
   const int start = 3 * kBlock; // one block of delay, then two whole blocks
   const auto y = runMono(sine(c.freqHz, amplitude, start + analysisLen));
   const double target = c.freqHz / 2;
-  const auto tone = measure::fitTone(y.data() + start, analysisLen, target * 0.9, target * 1.1, kRate);
-  const double err = measure::cents(tone.freqHz, target);
+  const auto tone = measure::FitTone(y.data() + start, analysisLen, target * 0.9, target * 1.1, kRate);
+  const double err = measure::Cents(tone.freqHz, target);
   const double levelDb = 20 * std::log10(tone.amplitude / amplitude);
-  const double rest = measure::restDb(y.data() + start, analysisLen, {tone.freqHz}, 20, 400, kRate);
+  const double rest = measure::RestDb(y.data() + start, analysisLen, {tone.freqHz}, 20, 400, kRate);
   RecordProperty("cents", std::to_string(err));
   RecordProperty("levelDb", std::to_string(levelDb));
   RecordProperty("restDb", std::to_string(rest));
@@ -137,8 +134,8 @@ TEST(SignalsmithStretch, FollowsSlowSweepWithinCents) {
     const double tIn = double(centre - kBlock) / kRate;
     const double expected = 0.5 * f0 * std::exp(k * tIn);
     const auto tone =
-        measure::fitTone(y.data() + centre - win / 2, win, expected * 0.85, expected * 1.15, kRate);
-    errors.push_back(std::fabs(measure::cents(tone.freqHz, expected)));
+        measure::FitTone(y.data() + centre - win / 2, win, expected * 0.85, expected * 1.15, kRate);
+    errors.push_back(std::fabs(measure::Cents(tone.freqHz, expected)));
   }
   std::sort(errors.begin(), errors.end());
   const double median = errors[errors.size() / 2];
@@ -157,13 +154,13 @@ TEST(SignalsmithStretch, TonesAboveTheLimitStayCleanAndNoLimitHalvesAll) {
   for (double limitHz : {2000.0, 0.0}) {
     SCOPED_TRACE("limit " + std::to_string(limitHz));
     const auto y = runShifter({sine(3000, 0.5, start + analysisLen)}, kBlock, kRate, limitHz)[0];
-    const auto tone = measure::fitTone(y.data() + start, analysisLen, 1000, 2990, kRate);
+    const auto tone = measure::FitTone(y.data() + start, analysisLen, 1000, 2990, kRate);
     EXPECT_NEAR(20 * std::log10(tone.amplitude / 0.5), 0, 0.5);
-    const double rest = measure::restDb(y.data() + start, analysisLen, {tone.freqHz}, 20, 4000, kRate);
+    const double rest = measure::RestDb(y.data() + start, analysisLen, {tone.freqHz}, 20, 4000, kRate);
     RecordProperty(limitHz > 0 ? "restDbLimited" : "restDbUnlimited", std::to_string(rest));
     EXPECT_LE(rest, -40.0);
     if (limitHz == 0.0) {
-      EXPECT_LE(std::fabs(measure::cents(tone.freqHz, 1500)), 5.0);
+      EXPECT_LE(std::fabs(measure::Cents(tone.freqHz, 1500)), 5.0);
     }
   }
 }
@@ -173,14 +170,14 @@ TEST(SignalsmithStretch, ChordKeepsBothNotes) {
   Signal x = sine(110, 0.4, start + analysisLen);
   add(x, sine(165, 0.4, start + analysisLen));
   const auto y = runMono(x);
-  const auto low = measure::fitTone(y.data() + start, analysisLen, 50, 60, kRate);
-  const auto high = measure::fitTone(y.data() + start, analysisLen, 77, 88, kRate);
-  EXPECT_LE(std::fabs(measure::cents(low.freqHz, 55)), 10.0);
-  EXPECT_LE(std::fabs(measure::cents(high.freqHz, 82.5)), 10.0);
+  const auto low = measure::FitTone(y.data() + start, analysisLen, 50, 60, kRate);
+  const auto high = measure::FitTone(y.data() + start, analysisLen, 77, 88, kRate);
+  EXPECT_LE(std::fabs(measure::Cents(low.freqHz, 55)), 10.0);
+  EXPECT_LE(std::fabs(measure::Cents(high.freqHz, 82.5)), 10.0);
   EXPECT_NEAR(20 * std::log10(low.amplitude / 0.4), 0, 1.0);
   EXPECT_NEAR(20 * std::log10(high.amplitude / 0.4), 0, 1.0);
   const double rest =
-      measure::restDb(y.data() + start, analysisLen, {low.freqHz, high.freqHz}, 20, 400, kRate);
+      measure::RestDb(y.data() + start, analysisLen, {low.freqHz, high.freqHz}, 20, 400, kRate);
   RecordProperty("restDb", std::to_string(rest));
   EXPECT_LE(rest, -35.0);
 }
@@ -204,11 +201,11 @@ TEST(SignalsmithStretch, StereoChannelsAreIndependent) {
   const double expected[2] = {50, 75}, other[2] = {75, 50};
   for (int c = 0; c < 2; ++c) {
     const float* y = diff[size_t(c)].data() + start;
-    const auto tone = measure::fitTone(y, analysisLen, expected[c] * 0.9, expected[c] * 1.1, kRate);
-    EXPECT_LE(std::fabs(measure::cents(tone.freqHz, expected[c])), 5.0) << "channel " << c;
-    const auto w = measure::blackmanHarris(analysisLen);
+    const auto tone = measure::FitTone(y, analysisLen, expected[c] * 0.9, expected[c] * 1.1, kRate);
+    EXPECT_LE(std::fabs(measure::Cents(tone.freqHz, expected[c])), 5.0) << "channel " << c;
+    const auto w = measure::BlackmanHarris(analysisLen);
     const double leak =
-        std::abs(measure::dtft(y, w, other[c], kRate)) / std::abs(measure::dtft(y, w, tone.freqHz, kRate));
+        std::abs(measure::Dtft(y, w, other[c], kRate)) / std::abs(measure::Dtft(y, w, tone.freqHz, kRate));
     EXPECT_LT(20 * std::log10(leak + 1e-30), -60.0) << "channel " << c;
   }
 }
@@ -269,8 +266,8 @@ TEST(SignalsmithStretch, HigherRatesKeepTheOneBlockDelayAndPitch) {
     SCOPED_TRACE("rate " + std::to_string(rate));
     const int analysisLen = 32768, start = 3 * block;
     const auto y = runShifter({sine(110, 0.5, start + analysisLen, rate)}, block, rate)[0];
-    const auto tone = measure::fitTone(y.data() + start, analysisLen, 50, 60, rate);
-    EXPECT_LE(std::fabs(measure::cents(tone.freqHz, 55)), 5.0);
+    const auto tone = measure::FitTone(y.data() + start, analysisLen, 50, 60, rate);
+    EXPECT_LE(std::fabs(measure::Cents(tone.freqHz, 55)), 5.0);
     EXPECT_NEAR(20 * std::log10(tone.amplitude / 0.5), 0, 0.5);
   }
 }

@@ -4,9 +4,10 @@
 #include <vector>
 
 #include "dsp.h"
+#include "signal_measure.h"
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
+using measure::kPi;
 
 // Steady-state gain in dB of a filter chain at hz, from a sine's response
 // over a whole number of cycles after a second of settling.

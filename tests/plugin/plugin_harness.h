@@ -1,6 +1,6 @@
 #pragma once
 // Drives Umbergrove the way a host does: initialise, prepare, automate,
-// stream blocks; plus the signal measurements the plug-in tests share.
+// stream blocks.
 
 #include <algorithm>
 #include <cmath>
@@ -10,9 +10,13 @@
 #include <vector>
 
 #include "Umbergrove.h"
+#include "signal_measure.h"
 
 namespace test {
-constexpr double kPi = 3.14159265358979323846;
+using measure::AmplitudeAt;
+using measure::EnergyCentroid;
+using measure::kPi;
+using measure::Rms;
 
 struct Stereo {
   std::vector<double> l, r;
@@ -77,31 +81,4 @@ inline Stereo Noise(size_t n, uint32_t seed, double amp = 0.5) {
   return s;
 }
 
-// Amplitude of the component at hz over x[from, to) (single-bin DFT).
-inline double AmplitudeAt(const std::vector<double>& x, size_t from, size_t to, double rate, double hz) {
-  double re = 0, im = 0;
-  for (size_t i = from; i < to; ++i) {
-    const double ph = 2.0 * kPi * hz * static_cast<double>(i) / rate;
-    re += x[i] * std::cos(ph);
-    im += x[i] * std::sin(ph);
-  }
-  return 2.0 * std::hypot(re, im) / static_cast<double>(to - from);
-}
-
-inline double Rms(const std::vector<double>& x, size_t from, size_t to) {
-  double sum = 0;
-  for (size_t i = from; i < to; ++i)
-    sum += x[i] * x[i];
-  return std::sqrt(sum / static_cast<double>(to - from));
-}
-
-// Centre in time of a signal's energy, in samples.
-inline double EnergyCentroid(const std::vector<double>& x) {
-  double num = 0, den = 0;
-  for (size_t i = 0; i < x.size(); ++i) {
-    num += static_cast<double>(i) * x[i] * x[i];
-    den += x[i] * x[i];
-  }
-  return den > 0 ? num / den : 0.0;
-}
 } // namespace test

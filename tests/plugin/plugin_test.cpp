@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 
+#include "expected_values.h"
 #include "plugin_harness.h"
 
 using test::MakePlugin;
@@ -20,7 +21,16 @@ std::vector<double> Values(const Umbergrove& plug) {
   return values;
 }
 
-const std::vector<double> kDefaults = {0, 0, 60, 0, 20, 1, 1, 0, 0, 0, 0};
+const std::vector<double> kDefaults = [] {
+  std::vector<double> values;
+  for (const expected::Param& p : expected::kParams)
+    values.push_back(p.defaultValue);
+  return values;
+}();
+
+std::vector<double> PresetValues(int preset) {
+  return {std::begin(expected::kPresets[preset].values), std::end(expected::kPresets[preset].values)};
+}
 } // namespace
 
 TEST(UmbergroveConfig, ReportsItsIdentityAndChannelIO) {
@@ -83,29 +93,13 @@ TEST(UmbergroveConfig, AnObjectNeverPreparedIsSilentAndDestroyedCleanly) {
 
 TEST(UmbergroveParameters, FreshInstanceShowsTheDefaults) {
   Umbergrove plug{iplug::InstanceInfo{}};
-  const struct {
-    int idx;
-    const char* name;
-    const char* text;
-  } cases[] = {
-      {kBypass, "Bypass", "Process"},
-      {kSubLevel, "Sub Level", "0.0 db"},
-      {kFillBelow, "Fill Below", "60 Hz"},
-      {kOutputTrim, "Output Trim", "0.0 dB"},
-      {kOutputHPF, "Output HPF", "20 Hz"},
-      {kLFE, "LFE", "Out"},
-      {kHPF, "HPF", "Out"},
-      {kSubSolo, "SubSolo", "FullMix"},
-      {kSubPolarity, "Sub Polarity", "Normal"},
-      {kSubStereoMode, "Sub Mode", "Mono"},
-      {kLFETiming, "LFE Timing", "0.0 mS"},
-  };
-  for (const auto& c : cases) {
-    const iplug::IParam* param = plug.GetParam(c.idx);
+  for (int idx = 0; idx < expected::kNumParams; ++idx) {
+    const expected::Param& c = expected::kParams[idx];
+    const iplug::IParam* param = plug.GetParam(idx);
     EXPECT_STREQ(param->GetName(), c.name);
     WDL_String text;
     param->GetDisplayWithLabel(text);
-    EXPECT_STREQ(text.Get(), c.text) << c.name;
+    EXPECT_EQ(text.Get(), expected::WithLabel(idx, c.defaultText)) << c.name;
     EXPECT_EQ(param->Unit(), iplug::IParam::kUnitCustom) << c.name;
     EXPECT_EQ(param->GetFlags() & iplug::IParam::kFlagCannotAutomate, 0) << c.name;
     EXPECT_STREQ(param->GetGroup(), "") << c.name;
@@ -115,32 +109,19 @@ TEST(UmbergroveParameters, FreshInstanceShowsTheDefaults) {
 
 TEST(UmbergroveParameters, RangesAndShapes) {
   Umbergrove plug{iplug::InstanceInfo{}};
-  const struct {
-    int idx;
-    double normalized, value, tolerance;
-  } cases[] = {
-      {kSubLevel, 0.0, -15, 1e-12},
-      {kSubLevel, 1.0, 10, 1e-12},
-      {kSubLevel, 0.5, 0.02, 0.005},
-      {kSubLevel, 0.4991, 0, 0.005},
-      {kFillBelow, 0.5, 80, 1e-9},
-      {kFillBelow, 0.0, 40, 1e-9},
-      {kFillBelow, 1.0, 160, 1e-9},
-      {kOutputHPF, 0.5, 31.62, 0.005},
-      {kOutputHPF, 1.0, 100, 1e-9},
-      {kOutputTrim, 0.0, -6, 1e-12},
-      {kOutputTrim, 1.0, 6, 1e-12},
-      {kLFETiming, 0.5, 0, 1e-12},
-      {kLFETiming, 0.0, -50, 1e-12},
-      {kBypass, 0.5, 1, 0},
-      {kSubStereoMode, 0.49, 0, 0},
-  };
-  for (const auto& c : cases) {
-    plug.GetParam(c.idx)->SetNormalized(c.normalized);
-    EXPECT_NEAR(plug.GetParam(c.idx)->Value(), c.value, c.tolerance)
-        << plug.GetParam(c.idx)->GetName() << " at " << c.normalized;
+  for (const expected::ShapePoint& c : expected::kShapePoints) {
+    iplug::IParam* param = plug.GetParam(c.param);
+    param->SetNormalized(c.normalized);
+    EXPECT_NEAR(param->Value(), c.value, c.tolerance) << param->GetName() << " at " << c.normalized;
+    if (c.text) {
+      WDL_String text;
+      param->GetDisplayWithLabel(text);
+      EXPECT_EQ(text.Get(), expected::WithLabel(c.param, c.text))
+          << param->GetName() << " at " << c.normalized;
+    }
   }
-  EXPECT_NEAR(plug.GetParam(kSubLevel)->GetDefault(true), 0.4991, 0.0001);
+  EXPECT_NEAR(
+      plug.GetParam(kSubLevel)->GetDefault(true), expected::kParams[kSubLevel].defaultNormalized, 0.0001);
 
   WDL_String text;
   plug.GetParam(kOutputTrim)->Set(-1.5);
@@ -207,43 +188,19 @@ TEST(UmbergroveState, RefusesABadStateWholeAndTheEngineKeepsItsValues) {
 
 TEST(UmbergrovePresets, ListsElevenNamesWithoutEmptySlots) {
   Umbergrove plug{iplug::InstanceInfo{}};
-  const char* names[] = {"Default",
-                         "BrontalEDM",
-                         "BigKick",
-                         "LongKick",
-                         "WoofKick",
-                         "FatSnare",
-                         "FemaleVoxDbl",
-                         "MaleVoxDbl",
-                         "LFEfromMix",
-                         "ThkDistGtr",
-                         "ThkBassGtr"};
   ASSERT_EQ(plug.NPresets(), 11);
   for (int i = 0; i < 11; ++i) {
     EXPECT_TRUE(plug.IsPresetInitialized(i));
-    EXPECT_STREQ(plug.GetPresetName(i), names[i]);
+    EXPECT_STREQ(plug.GetPresetName(i), expected::kPresets[i].name);
   }
 }
 
 TEST(UmbergrovePresets, RecallSetsTheTableValuesAndReleasesBypass) {
-  const std::vector<double> table[] = {
-      kDefaults,
-      {0, 0, 50, -1, 10, 1, 1, 0, 0, 1, 0},
-      {0, 0, 50, -0.5, 10, 1, 1, 0, 0, 0, 0},
-      {0, 0, 50, -0.5, 10, 1, 1, 0, 0, 0, 50},
-      {0, 0, 45, -0.5, 10, 1, 1, 0, 1, 0, -50},
-      {0, 2, 130, -1, 40, 1, 1, 0, 0, 0, 20},
-      {0, -8, 160, 0, 90, 1, 1, 0, 0, 1, -10},
-      {0, -6, 160, 0, 45, 1, 1, 0, 0, 1, 15},
-      {0, 0, 45, 0, 10, 1, 1, 1, 0, 0, 0},
-      {0, 0, 100, 0, 20, 1, 1, 0, 0, 1, -10},
-      {0, 3, 60, -1.5, 10, 1, 1, 0, 0, 0, 0},
-  };
   auto plug = MakePlugin();
   for (int i = 0; i < 11; ++i) {
     SetValue(*plug, kBypass, 1);
     ASSERT_TRUE(plug->RestorePreset(i));
-    EXPECT_EQ(Values(*plug), table[i]) << plug->GetPresetName(i);
+    EXPECT_EQ(Values(*plug), PresetValues(i)) << plug->GetPresetName(i);
     EXPECT_EQ(plug->GetCurrentPresetIdx(), i);
   }
 }

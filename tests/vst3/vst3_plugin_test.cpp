@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "Vst3TestHost.h"
+#include "expected_values.h"
 #include "vst3host/HostObjects.h"
 
 using namespace Steinberg;
@@ -21,7 +22,7 @@ namespace {
 
 constexpr ParamID kHostBypass = 0x10000;
 constexpr ParamID kPreset = 0x10001;
-constexpr int kNumParams = 11;
+constexpr int kNumParams = expected::kNumParams;
 constexpr int kStateSize = kNumParams * 8 + 4;
 
 class Vst3Plugin : public ::testing::Test {
@@ -143,9 +144,6 @@ TEST_F(Vst3Plugin, AnswersTheInterfacesOfASingleComponentEffect) {
 // --- parameters -------------------------------------------------------------
 
 TEST_F(Vst3Plugin, ParametersAsTheHostSeesThem) {
-  const double subLevelDefault = std::pow(15.0 / 25.0, 1.0 / 0.735);
-  const double fillBelowDefault = std::log(60.0 / 40.0) / std::log(4.0);
-  const double outputHpfDefault = std::log(2.0) / std::log(10.0);
   const int32 automatable = ParameterInfo::kCanAutomate;
   const int32 list = ParameterInfo::kCanAutomate | ParameterInfo::kIsList;
   struct Row {
@@ -156,21 +154,23 @@ TEST_F(Vst3Plugin, ParametersAsTheHostSeesThem) {
     double defaultNormalized;
     const char* defaultText;
     int32 flags;
-  } rows[] = {
-      {0, "Bypass", "", 1, 0.0, "Process", list},
-      {1, "Sub Level", "db", 0, subLevelDefault, "0.0", automatable},
-      {2, "Fill Below", "Hz", 0, fillBelowDefault, "60", automatable},
-      {3, "Output Trim", "dB", 0, 0.5, "0.0", automatable},
-      {4, "Output HPF", "Hz", 0, outputHpfDefault, "20", automatable},
-      {5, "LFE", "", 1, 1.0, "Out", list},
-      {6, "HPF", "", 1, 1.0, "Out", list},
-      {7, "SubSolo", "", 1, 0.0, "FullMix", list},
-      {8, "Sub Polarity", "", 1, 0.0, "Normal", list},
-      {9, "Sub Mode", "", 1, 0.0, "Mono", list},
-      {10, "LFE Timing", "mS", 0, 0.5, "0.0", automatable},
-      {kHostBypass, "Bypass", "", 1, 0.0, "off", ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass},
-      {kPreset, "Preset", "", 10, 0.0, "Default", ParameterInfo::kIsProgramChange | ParameterInfo::kIsList},
   };
+  std::vector<Row> rows;
+  for (ParamID id = 0; id < kNumParams; ++id) {
+    const expected::Param& p = expected::kParams[id];
+    const bool enumerated = p.kind == expected::Kind::Enumerated;
+    rows.push_back({id,
+                    p.name,
+                    p.label,
+                    enumerated ? 1 : 0,
+                    p.defaultNormalized,
+                    p.defaultText,
+                    enumerated ? list : automatable});
+  }
+  rows.push_back(
+      {kHostBypass, "Bypass", "", 1, 0.0, "off", ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass});
+  rows.push_back(
+      {kPreset, "Preset", "", 10, 0.0, "Default", ParameterInfo::kIsProgramChange | ParameterInfo::kIsList});
   ASSERT_EQ(ctl()->getParameterCount(), 13);
   for (int32 i = 0; i < 13; ++i) {
     const Row& row = rows[i];
@@ -199,27 +199,13 @@ TEST_F(Vst3Plugin, ValueTextsAndShapes) {
     double plainValue;
     double tolerance;
     const char* text; // null: not checked
-  } cases[] = {
-      {1, 0.0, -15.0, 1e-9, "-15.0"},
-      {1, 1.0, 10.0, 1e-9, "10.0"},
-      {1, 0.5, 0.0204, 1e-4, nullptr},
-      {2, 0.5, 80.0, 1e-9, "80"},
-      {2, std::log(45.0 / 40.0) / std::log(4.0), 45.0, 1e-9, "45"},
-      {3, 0.375, -1.5, 1e-9, "-1.5"},
-      {4, 0.5, 31.6228, 1e-4, nullptr},
-      {10, 0.5, 0.0, 1e-9, "0.0"},
-      {10, 0.0, -50.0, 1e-9, "-50.0"},
-      {0, 1.0, 1.0, 0.0, "Bypassed"},
-      {0, 0.5, 1.0, 0.0, "Bypassed"},
-      {0, 0.4, 0.0, 0.0, "Process"},
-      {5, 0.0, 0.0, 0.0, "In"},
-      {7, 1.0, 1.0, 0.0, "SubSolo"},
-      {8, 1.0, 1.0, 0.0, "Inverted"},
-      {9, 1.0, 1.0, 0.0, "Stereo"},
-      {kHostBypass, 1.0, 1.0, 0.0, "on"},
-      {kPreset, 1.0, 10.0, 0.0, "ThkBassGtr"},
-      {kPreset, 0.05, 1.0, 0.0, "BrontalEDM"},
   };
+  std::vector<Case> cases;
+  for (const expected::ShapePoint& p : expected::kShapePoints)
+    cases.push_back({static_cast<ParamID>(p.param), p.normalized, p.value, p.tolerance, p.text});
+  cases.push_back({kHostBypass, 1.0, 1.0, 0.0, "on"});
+  cases.push_back({kPreset, 1.0, 10.0, 0.0, "ThkBassGtr"});
+  cases.push_back({kPreset, 0.05, 1.0, 0.0, "BrontalEDM"});
   for (const Case& c : cases) {
     EXPECT_NEAR(ctl()->normalizedParamToPlain(c.id, c.normalized), c.plainValue, c.tolerance)
         << c.id << " at " << c.normalized;
@@ -262,23 +248,7 @@ TEST_F(Vst3Plugin, UnknownParametersAndOddValuesAreRefused) {
 
 // --- programs -----------------------------------------------------------------
 
-struct PresetRow {
-  const char* name;
-  double values[kNumParams];
-};
-const PresetRow kPresets[] = {
-    {"Default", {0, 0, 60, 0, 20, 1, 1, 0, 0, 0, 0}},
-    {"BrontalEDM", {0, 0, 50, -1, 10, 1, 1, 0, 0, 1, 0}},
-    {"BigKick", {0, 0, 50, -0.5, 10, 1, 1, 0, 0, 0, 0}},
-    {"LongKick", {0, 0, 50, -0.5, 10, 1, 1, 0, 0, 0, 50}},
-    {"WoofKick", {0, 0, 45, -0.5, 10, 1, 1, 0, 1, 0, -50}},
-    {"FatSnare", {0, 2, 130, -1, 40, 1, 1, 0, 0, 0, 20}},
-    {"FemaleVoxDbl", {0, -8, 160, 0, 90, 1, 1, 0, 0, 1, -10}},
-    {"MaleVoxDbl", {0, -6, 160, 0, 45, 1, 1, 0, 0, 1, 15}},
-    {"LFEfromMix", {0, 0, 45, 0, 10, 1, 1, 1, 0, 0, 0}},
-    {"ThkDistGtr", {0, 0, 100, 0, 20, 1, 1, 0, 0, 1, -10}},
-    {"ThkBassGtr", {0, 3, 60, -1.5, 10, 1, 1, 0, 0, 0, 0}},
-};
+using expected::kPresets;
 
 TEST_F(Vst3Plugin, ProgramListOfTheRootUnit) {
   IUnitInfo* units = plug->unitInfo();
