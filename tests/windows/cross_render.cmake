@@ -39,6 +39,10 @@ list(SORT names)
 if(NOT names STREQUAL "ProbeEntry;ProbeExit")
   message(FATAL_ERROR "ExportProbe exports '${names}', expected exactly ProbeEntry;ProbeExit")
 endif()
+# The export directory carries the module's file name, as hosts show it.
+if(NOT out MATCHES "\nName[ \t]+[0-9a-f]+ ExportProbe\\.aaxplugin\n")
+  message(FATAL_ERROR "ExportProbe's export directory does not name ExportProbe.aaxplugin")
+endif()
 
 # The same measurements under Wine as on this machine. One prefix per build
 # directory; no display, no Mono or Gecko installation.
