@@ -1,8 +1,6 @@
 // The VST3 module's entry points: module entry and exit, the plug-in factory
 // with its one class, and the creation of plug-in objects.
 
-#include <mutex>
-
 #include "Umbergrove.h"
 #include "vst3/pluginfactory.h"
 #include "vst3/strings.h"
@@ -24,7 +22,7 @@ bool InitModule() { return true; }
 bool DeinitModule() { return true; }
 
 namespace {
-std::mutex gModuleMutex;
+WDL_Mutex gModuleMutex;
 int gModuleRefs = 0;
 
 Steinberg::FUnknown* createInstance(void*) {
@@ -35,7 +33,7 @@ Steinberg::FUnknown* createInstance(void*) {
 // Hosts may enter the module more than once; only the first entry and the
 // last exit run the module hooks.
 UMBERGROVE_EXPORT bool ModuleEntry(void*) {
-  std::lock_guard<std::mutex> lock(gModuleMutex);
+  WDL_MutexLock lock(&gModuleMutex);
   if (++gModuleRefs == 1 && !InitModule()) {
     gModuleRefs = 0;
     return false;
@@ -44,7 +42,7 @@ UMBERGROVE_EXPORT bool ModuleEntry(void*) {
 }
 
 UMBERGROVE_EXPORT bool ModuleExit() {
-  std::lock_guard<std::mutex> lock(gModuleMutex);
+  WDL_MutexLock lock(&gModuleMutex);
   // An exit without an entry is a host's fault: nothing to undo.
   if (gModuleRefs == 0)
     return false;
@@ -56,8 +54,8 @@ UMBERGROVE_EXPORT bool ModuleExit() {
 UMBERGROVE_EXPORT Steinberg::IPluginFactory* GetPluginFactory() {
   using namespace Steinberg;
   // Concurrent first calls must not build two factories.
-  static std::mutex sFactoryMutex;
-  std::lock_guard<std::mutex> lock(sFactoryMutex);
+  static WDL_Mutex sFactoryMutex;
+  WDL_MutexLock lock(&sFactoryMutex);
 
   if (gPluginFactory) {
     gPluginFactory->addRef();

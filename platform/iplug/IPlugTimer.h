@@ -6,8 +6,10 @@
 #include <condition_variable>
 #include <functional>
 #include <memory>
+#ifndef _WIN32
 #include <mutex>
 #include <thread>
+#endif
 
 namespace iplug {
 class Timer {
@@ -29,9 +31,18 @@ private:
 
   ITimerFunction mFunction;
   int mIntervalMs;
+#ifdef _WIN32
+  // MinGW-w64's default thread model has no std::thread: a Win32 thread that
+  // waits on a stop event.
+  static unsigned long __stdcall ThreadProc(void* timer);
+  void* mWake = nullptr;
+  void* mThread = nullptr;
+  unsigned long mThreadId = 0;
+#else
   std::mutex mMutex;
   std::condition_variable mWake;
   bool mStopping = false;
   std::thread mThread;
+#endif
 };
 } // namespace iplug
