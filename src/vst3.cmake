@@ -21,3 +21,5 @@ target_link_options(umbergrove_vst3 PRIVATE
   -Wl,--no-undefined)
 add_custom_command(TARGET umbergrove_vst3 POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E make_directory ${UMBERGROVE_VST3_BUNDLE}/Contents/Resources)
+# The editor's bitmaps, font and licence.
+umbergrove_bundle_resources(umbergrove_vst3 ${UMBERGROVE_VST3_BUNDLE}/Contents/Resources)
