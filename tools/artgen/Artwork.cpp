@@ -117,6 +117,28 @@ void Plate(cairo_t* cr, double x, double y, double w, double h) {
   cairo_stroke(cr);
 }
 
+// The product's emblem: a wave with its octave below, the lower one lit.
+void Emblem(cairo_t* cr, double x, double y, double w, double h) {
+  const double mid = y + 0.5 * h;
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  for (int octave = 0; octave < 2; ++octave) {
+    const double cycles = octave == 0 ? 2.0 : 1.0;
+    const double amp = octave == 0 ? 0.22 * h : 0.45 * h;
+    for (int i = 0; i <= 64; ++i) {
+      const double t = i / 64.0;
+      const double px = x + t * w, py = mid - amp * std::sin(2 * kPi * cycles * t);
+      if (i == 0)
+        cairo_move_to(cr, px, py);
+      else
+        cairo_line_to(cr, px, py);
+    }
+    SetColour(cr, octave == 0 ? Rgb(150, 141, 131, 0.8) : kAccent);
+    cairo_set_line_width(cr, octave == 0 ? 1.0 : 1.6);
+    cairo_stroke(cr);
+  }
+}
+
 ETextAlign ToTextAlign(ECaptionAlign a) {
   return a == ECaptionAlign::Left ? ETextAlign::Left
                                   : (a == ECaptionAlign::Right ? ETextAlign::Right : ETextAlign::Centre);
@@ -147,6 +169,7 @@ void DrawBackground(cairo_t* cr, const Typeface& face, double w, double h) {
 
   const Rect s = kSpectrumBounds;
   DrawText(cr, face, "Umbergrove", 19, s.L - 1, s.T - 10, ETextAlign::Left, kTitle, 0.4);
+  Emblem(cr, s.R - 34, s.T - 23, 32, 12);
 
   // The display's bezel; the display itself is black.
   RoundedRect(cr, s.L - 5, s.T - 5, s.W() + 10, s.H() + 10, 6);
