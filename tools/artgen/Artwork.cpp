@@ -332,11 +332,15 @@ void DrawKnob(cairo_t* cr, EBitmap which, int frame, int frames) {
   cairo_arc(cr, k.cx, k.cy, k.ringR, start, start + Rad(kKnobSweepDeg));
   SetColour(cr, kGroove);
   cairo_stroke(cr);
-  if (frame > 0) {
-    cairo_arc(cr, k.cx, k.cy, k.ringR, start, angle);
-    SetColour(cr, kAccent);
-    cairo_stroke(cr);
-  }
+  // Both knobs on the larger strip are levels in dB with 0 dB at the top:
+  // their ring lights from the top. The smaller strip's from the start.
+  const double origin = small ? start : Rad(-90);
+  if (angle > origin + 1e-9)
+    cairo_arc(cr, k.cx, k.cy, k.ringR, origin, angle);
+  else if (angle < origin - 1e-9)
+    cairo_arc_negative(cr, k.cx, k.cy, k.ringR, origin, angle);
+  SetColour(cr, kAccent);
+  cairo_stroke(cr);
 
   SoftShadow(cr, k.cx, k.cy + 1.0, k.bodyR + (small ? 1.4 : 2.2), 0.7);
   cairo_arc(cr, k.cx, k.cy, k.bodyR, 0, 2 * kPi);
