@@ -109,6 +109,14 @@ constexpr ControlPlace kControls[kNumControlRows] = {
 // Both sliders run along the whole track bitmap.
 constexpr float kSliderTrackLength = 132.f;
 
+// The corner resizer: a square of this many points in the bottom-right corner
+// at draw scale 1; it keeps its size on screen, 17 / scale points.
+constexpr float kCornerResizerSize = 17.f;
+
+// The range of draw scales the editor can be dragged to.
+constexpr float kMinDrawScale = 0.67f;
+constexpr float kMaxDrawScale = 1.5f;
+
 // The spectrum display; the background leaves this rectangle black.
 constexpr Rect kSpectrumBounds{38.f, 34.f, 384.f, 206.f};
 

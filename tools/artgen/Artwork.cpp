@@ -183,7 +183,8 @@ void DrawBackground(cairo_t* cr, const Typeface& face, double w, double h) {
 
   // The sub-bass section and the output section.
   Plate(cr, 12, 218, w - 24, 134);
-  Plate(cr, 146, 358, w - 158, 78);
+  // The output plate stops short of the corner resizer.
+  Plate(cr, 146, 358, w - 158, h - kCornerResizerSize - 2 - 358);
 
   // The maker's mark, set into the free corner of the panel.
   DrawText(cr, face, "Brackfern", 15, 26, 410, ETextAlign::Left, Rgb(0, 0, 0, 0.5), 2.2);
