@@ -290,8 +290,8 @@ void DrawSliderTrack(cairo_t* cr, double w, double h) {
   for (int i = 0; i <= 10; ++i) {
     const double x = x0 + (x1 - x0) * i / 10.0;
     const bool major = i == 0 || i == 5 || i == 10;
-    cairo_move_to(cr, x, cy + 4.3);
-    cairo_line_to(cr, x, cy + (major ? 6.6 : 5.6));
+    cairo_move_to(cr, x, cy + 4.1);
+    cairo_line_to(cr, x, cy + (major ? 6.1 : 5.4));
     SetColour(cr, major ? Rgb(150, 140, 128) : Rgb(104, 97, 90));
     cairo_stroke(cr);
   }
