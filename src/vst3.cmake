@@ -8,3 +8,5 @@ umbergrove_package_module(umbergrove_vst3
   FORMAT VST3
   BUNDLE ${CMAKE_BINARY_DIR}/Umbergrove.vst3
   EXPORTS GetPluginFactory ModuleEntry ModuleExit)
+# The editor's bitmaps, font and licence.
+umbergrove_bundle_resources(umbergrove_vst3 ${CMAKE_BINARY_DIR}/Umbergrove.vst3/Contents/Resources)
