@@ -566,3 +566,57 @@ TEST_F(LongRender, ProgressShowsOnATerminalOnly) {
   ASSERT_EQ(plain.status, 0);
   EXPECT_EQ(plain.err, "");
 }
+
+// LFE Timing moves the sub against the dry signal: negative is earlier, positive later,
+// by the time it names. Measured by the energy centre of the soloed sub of a bass burst.
+TEST_F(RenderEndToEnd, NegativeLfeTimingPlacesTheSubEarlier) {
+  const double rate = 44100;
+  Audio input;
+  input.sampleRate = rate;
+  input.channels.assign(2, std::vector<float>(static_cast<size_t>(1.5 * rate)));
+  const size_t start = static_cast<size_t>(0.6 * rate), length = static_cast<size_t>(0.1 * rate);
+  for (auto& ch : input.channels)
+    for (size_t i = 0; i < length; ++i)
+      ch[start + i] =
+          static_cast<float>(0.5 * std::sin(M_PI * i / length) * std::sin(2 * M_PI * 110 * i / rate));
+  writeAudioFileAtomic(dir.file("in.wav"), input, kFloatWav);
+
+  // Energy-weighted time of a channel, in samples.
+  auto centre = [](const std::vector<float>& x) {
+    double sum = 0, weighted = 0;
+    for (size_t i = 0; i < x.size(); ++i) {
+      sum += double(x[i]) * x[i];
+      weighted += double(x[i]) * x[i] * static_cast<double>(i);
+    }
+    return weighted / sum;
+  };
+  const double dryCentre = centre(input.channels[0]);
+  const struct {
+    const char* timing;
+    double ms;
+  } cases[] = {{"-20", -20}, {"0", 0}, {"20", 20}, {"-50", -50}};
+  std::vector<double> centres;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.timing);
+    const ToolRun run = runTool(dir,
+                                {"in.wav",
+                                 "-o",
+                                 "sub.wav",
+                                 "--set",
+                                 "SubSolo=SubSolo",
+                                 "--set",
+                                 std::string("LFE Timing=") + c.timing});
+    ASSERT_EQ(run.status, 0) << run.err;
+    centres.push_back(centre(readAudioFile(dir.file("sub.wav")).audio.channels[0]));
+  }
+  // The timing moves the sub by what it names (within a millisecond).
+  for (size_t k = 0; k < centres.size(); ++k)
+    EXPECT_NEAR(1000 * (centres[k] - centres[1]) / rate, cases[k].ms, 1.0) << cases[k].timing;
+  // At 0 ms the low-passed sub trails the dry burst by a few milliseconds (about 12 here);
+  // -50 ms puts it clearly before the dry signal, +20 ms after.
+  const double zeroMs = 1000 * (centres[1] - dryCentre) / rate;
+  EXPECT_GT(zeroMs, 0.0);
+  EXPECT_LT(zeroMs, 20.0);
+  EXPECT_LT(centres[3], dryCentre - 0.02 * rate);
+  EXPECT_GT(centres[2], dryCentre + 0.02 * rate);
+}
