@@ -140,7 +140,7 @@ std::string usageText() {
          "options:\n"
          "  -o, --output PATH          output file; its extension (.wav, .aif/.aiff, .flac) sets the\n"
          "                             format (default: <input-stem>-umbergrove.wav in the current folder)\n"
-         "  --preset NAME|INDEX        recall a factory preset first\n"
+         "  --preset NAME|INDEX        recall a factory preset\n"
          "  --set NAME=VALUE           set a parameter by name, in its own unit (\"Fill Below=80\")\n"
          "                             or, for a switch, by its item text or 0/1 (\"SubSolo=SubSolo\");\n"
          "                             repeatable, applied in the order given\n"
