@@ -409,16 +409,10 @@ int run(const Options& options, std::ostream& out, std::ostream& err, bool showP
   }
 
   // Everything that can be refused is checked before the render starts.
-  std::unique_ptr<AudioReader> reader;
-  Audio demo;
-  std::unique_ptr<FrameSource> memory;
-  if (options.input) {
-    reader = std::make_unique<AudioReader>(*options.input);
-  } else {
-    demo = makeDemoSignal();
-    memory = std::make_unique<MemorySource>(demo);
-  }
-  FrameSource& source = reader ? static_cast<FrameSource&>(*reader) : *memory;
+  const auto reader = options.input ? std::make_unique<AudioReader>(*options.input) : nullptr;
+  const Audio demo = options.input ? Audio{} : makeDemoSignal();
+  MemorySource demoSource(demo);
+  FrameSource& source = reader ? static_cast<FrameSource&>(*reader) : demoSource;
   const std::string outputPath = options.output.value_or(defaultOutputPath(options.input));
   const int format = outputFormatFor(outputPath, reader ? reader->format() : 0, options.floatOutput);
   if (options.input && sameFile(*options.input, outputPath))
