@@ -8,33 +8,19 @@ namespace render {
 
 namespace {
 
-// Low-pass biquad (bilinear transform), direct form I in double.
-class Lowpass {
-public:
-  Lowpass(double sampleRate, double cutoffHz, double q) {
-    const double w = 2.0 * M_PI * cutoffHz / sampleRate;
-    const double alpha = std::sin(w) / (2.0 * q);
-    const double cosw = std::cos(w);
-    const double a0 = 1.0 + alpha;
-    mB0 = (1.0 - cosw) / 2.0 / a0;
-    mB1 = (1.0 - cosw) / a0;
-    mB2 = mB0;
-    mA1 = -2.0 * cosw / a0;
-    mA2 = (1.0 - alpha) / a0;
-  }
-  double process(double x) {
-    const double y = mB0 * x + mB1 * mX1 + mB2 * mX2 - mA1 * mY1 - mA2 * mY2;
-    mX2 = mX1;
-    mX1 = x;
-    mY2 = mY1;
-    mY1 = y;
-    return y;
-  }
-
-private:
-  double mB0, mB1, mB2, mA1, mA2;
-  double mX1 = 0, mX2 = 0, mY1 = 0, mY2 = 0;
-};
+// Low-pass biquad coefficients (bilinear transform).
+void designLowpass(double sampleRate, double cutoffHz, double q, double& b0, double& b1, double& b2,
+                   double& a1, double& a2) {
+  const double w = 2.0 * M_PI * cutoffHz / sampleRate;
+  const double alpha = std::sin(w) / (2.0 * q);
+  const double cosw = std::cos(w);
+  const double a0 = 1.0 + alpha;
+  b0 = (1.0 - cosw) / 2.0 / a0;
+  b1 = (1.0 - cosw) / a0;
+  b2 = b0;
+  a1 = -2.0 * cosw / a0;
+  a2 = (1.0 - alpha) / a0;
+}
 
 } // namespace
 
@@ -42,39 +28,80 @@ double toDb(double linear) {
   return linear > 0.0 ? 20.0 * std::log10(linear) : -std::numeric_limits<double>::infinity();
 }
 
-Levels measureLevels(const Audio& audio) {
-  double peak = 0.0, sumSquares = 0.0;
-  int64_t count = 0;
-  for (const auto& channel : audio.channels) {
-    for (float x : channel) {
-      peak = std::max(peak, static_cast<double>(std::fabs(x)));
-      sumSquares += static_cast<double>(x) * x;
+void LevelMeter::add(const float* samples, int64_t count) {
+  for (int64_t i = 0; i < count; ++i) {
+    const double x = samples[i];
+    if (!std::isfinite(x)) {
+      ++mNonFinite;
+      continue;
     }
-    count += static_cast<int64_t>(channel.size());
+    mPeak = std::max(mPeak, std::fabs(x));
+    mSumSquares += x * x;
+    ++mCount;
   }
-  const double rms = count > 0 ? std::sqrt(sumSquares / static_cast<double>(count)) : 0.0;
-  return {toDb(peak), toDb(rms)};
+}
+
+Levels LevelMeter::levels() const {
+  const double rms = mCount > 0 ? std::sqrt(mSumSquares / static_cast<double>(mCount)) : 0.0;
+  return {toDb(mPeak), toDb(rms), mNonFinite};
+}
+
+double SubBandMeter::Biquad::process(double x) {
+  const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+  x2 = x1;
+  x1 = x;
+  y2 = y1;
+  y1 = y;
+  return y;
+}
+
+SubBandMeter::SubBandMeter(double sampleRate, int numChannels) {
+  for (int c = 0; c < numChannels; ++c)
+    for (double q : {0.5411961, 1.3065630}) {
+      Biquad stage{};
+      designLowpass(sampleRate, kSubBandHz, q, stage.b0, stage.b1, stage.b2, stage.a1, stage.a2);
+      mStages.push_back(stage);
+    }
+}
+
+void SubBandMeter::add(int channel, const float* output, const float* dry, int64_t count) {
+  Biquad& first = mStages[static_cast<size_t>(2 * channel)];
+  Biquad& second = mStages[static_cast<size_t>(2 * channel + 1)];
+  for (int64_t i = 0; i < count; ++i) {
+    double difference = static_cast<double>(output[i]) - dry[i];
+    if (!std::isfinite(difference))
+      difference = 0.0;
+    const double y = second.process(first.process(difference));
+    mSumSquares += y * y;
+  }
+  mCount += count;
+}
+
+double SubBandMeter::rmsDb() const {
+  return toDb(mCount > 0 ? std::sqrt(mSumSquares / static_cast<double>(mCount)) : 0.0);
+}
+
+Levels measureLevels(const Audio& audio) {
+  LevelMeter meter;
+  for (const auto& channel : audio.channels)
+    meter.add(channel.data(), static_cast<int64_t>(channel.size()));
+  return meter.levels();
 }
 
 double addedSubBandRmsDb(const Audio& output, const Audio& dry, int64_t dryDelay) {
-  double sumSquares = 0.0;
-  int64_t count = 0;
+  SubBandMeter meter(output.sampleRate, output.numChannels());
   for (int c = 0; c < output.numChannels(); ++c) {
-    // a mono dry input fed both output channels
-    const auto& dryChannel = dry.channels[std::min(c, dry.numChannels() - 1)];
-    const auto& out = output.channels[c];
-    Lowpass stage1(output.sampleRate, kSubBandHz, 0.5411961),
-        stage2(output.sampleRate, kSubBandHz, 1.3065630);
+    const auto& dryChannel = dry.channels[static_cast<size_t>(std::min(c, dry.numChannels() - 1))];
+    const auto& out = output.channels[static_cast<size_t>(c)];
+    std::vector<float> aligned(out.size(), 0.0f);
     for (size_t i = 0; i < out.size(); ++i) {
       const int64_t d = static_cast<int64_t>(i) - dryDelay;
-      const double dryValue =
-          d >= 0 && d < static_cast<int64_t>(dryChannel.size()) ? dryChannel[static_cast<size_t>(d)] : 0.0;
-      const double y = stage2.process(stage1.process(out[i] - dryValue));
-      sumSquares += y * y;
+      if (d >= 0 && d < static_cast<int64_t>(dryChannel.size()))
+        aligned[i] = dryChannel[static_cast<size_t>(d)];
     }
-    count += static_cast<int64_t>(out.size());
+    meter.add(c, out.data(), aligned.data(), static_cast<int64_t>(out.size()));
   }
-  return toDb(count > 0 ? std::sqrt(sumSquares / static_cast<double>(count)) : 0.0);
+  return meter.rmsDb();
 }
 
 } // namespace render

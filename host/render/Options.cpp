@@ -101,6 +101,9 @@ Options parseOptions(const std::vector<std::string>& args) {
     } else if (name == "--no-delay-compensation") {
       noValue();
       options.delayCompensation = false;
+    } else if (name == "--float") {
+      noValue();
+      options.floatOutput = true;
     } else if (name == "--list-presets") {
       noValue();
       options.listPresets = true;
@@ -137,15 +140,18 @@ std::string usageText() {
          "options:\n"
          "  -o, --output PATH          output file; its extension (.wav, .aif/.aiff, .flac) sets the\n"
          "                             format (default: <input-stem>-umbergrove.wav in the current folder)\n"
-         "  --preset NAME|INDEX        recall a factory preset first\n"
+         "  --preset NAME|INDEX        recall a factory preset\n"
          "  --set NAME=VALUE           set a parameter by name, in its own unit (\"Fill Below=80\")\n"
          "                             or, for a switch, by its item text or 0/1 (\"SubSolo=SubSolo\");\n"
          "                             repeatable, applied in the order given\n"
          "  --block N                  host block size, 1.." +
          std::to_string(kMaxBlockSize) +
          " (default 512)\n"
-         "  --no-delay-compensation    keep the plug-in's latency in the output\n"
-         "                             (default: the output lines up with the input)\n"
+         "  --float                    write 32-bit float whatever the input's sample type (not FLAC);\n"
+         "                             an integer output clips above full scale, with a warning\n"
+         "  --no-delay-compensation    keep the plug-in's latency in the output, which is then the\n"
+         "                             input's length plus the latency (default: the output lines up\n"
+         "                             with the input and has its length)\n"
          "  --bundle PATH              the plug-in bundle (default: Umbergrove.vst3 beside this program)\n"
          "  --list-presets             list the factory presets and exit\n"
          "  --list-params              list the parameters with their display texts and exit\n"

@@ -14,7 +14,7 @@ public:
   using std::runtime_error::runtime_error;
 };
 
-// One parameter action, applied in command-line order with the first block.
+// One parameter action, applied in command-line order before processing starts.
 struct ParamAction {
   enum class Kind { Preset, Set };
   Kind kind;
@@ -29,6 +29,7 @@ struct Options {
   std::vector<ParamAction> actions;
   int blockSize = 512;
   bool delayCompensation = true;
+  bool floatOutput = false;
   bool listPresets = false;
   bool listParams = false;
   bool help = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -10,7 +11,6 @@
 #include <unistd.h>
 
 #include "DemoSignal.h"
-#include "Measure.h"
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -181,29 +181,23 @@ std::vector<ParamChange> Session::resolve(const std::vector<ParamAction>& action
   return changes;
 }
 
-std::vector<ParamChange> Session::applyToController(const std::vector<ParamChange>& changes) {
+void Session::applyToController(const std::vector<ParamChange>& changes) {
   IEditController* controller = mPlugin->controller();
-  const auto params = mPlugin->parameters();
-  std::vector<double> before;
-  for (const auto& p : params)
-    before.push_back(controller->getParamNormalized(p.id));
   for (const auto& change : changes)
     controller->setParamNormalized(change.id, change.normalized);
+}
 
-  std::vector<ParamChange> forProcessor;
-  for (const auto& change : changes)
-    if (const auto p = mPlugin->parameterById(change.id); p && p->isProgramChange())
-      forProcessor.push_back(change);
-  for (size_t i = 0; i < params.size(); ++i) {
-    if (params[i].isProgramChange())
-      continue;
-    const double now = controller->getParamNormalized(params[i].id);
-    const bool named = std::any_of(
-        changes.begin(), changes.end(), [&](const ParamChange& c) { return c.id == params[i].id; });
-    if (named || now != before[i])
-      forProcessor.push_back({params[i].id, now});
-  }
-  return forProcessor;
+void Session::applySettings(const std::vector<ParamChange>& changes) {
+  applyToController(changes);
+  if (changes.empty())
+    return;
+  // A single-component plug-in's state holds what its controller was told; the
+  // restore reaches the engine the way a saved session does.
+  const auto state = mPlugin->saveState();
+  if (!state)
+    throw Error("the plug-in cannot save its state");
+  if (!mPlugin->restoreState(state->bytes()))
+    throw Error("the plug-in refuses its own state");
 }
 
 std::string Session::presetList() const {
@@ -255,11 +249,11 @@ std::string Session::parameterList() const {
   return text;
 }
 
-RenderResult Session::render(const Audio& input, const std::vector<ParamChange>& changes, int blockSize,
-                             bool delayCompensation) {
-  const int channels = input.numChannels();
+RenderStats Session::render(FrameSource& source, AudioWriter& sink, int blockSize, bool delayCompensation,
+                            const ProgressFn& progress) {
+  const int channels = source.numChannels();
   vst3host::ProcessConfig config;
-  config.sampleRate = input.sampleRate;
+  config.sampleRate = source.sampleRate();
   config.maxBlockSize = blockSize;
   config.inputChannels = channels;
   config.outputChannels = channels;
@@ -269,48 +263,75 @@ RenderResult Session::render(const Audio& input, const std::vector<ParamChange>&
   if (!mPlugin->startProcessing(config, error))
     throw Error(error);
 
-  RenderResult result;
-  result.latencySamples = mPlugin->latencySamples();
-  const int64_t inputFrames = input.numFrames();
-  const int64_t skip = delayCompensation ? result.latencySamples : 0;
-  const int64_t total = inputFrames + skip;
-  result.output.sampleRate = input.sampleRate;
-  result.output.channels.assign(static_cast<size_t>(channels),
-                                std::vector<float>(static_cast<size_t>(inputFrames)));
+  RenderStats stats;
+  stats.latencySamples = mPlugin->latencySamples();
+  const int64_t latency = stats.latencySamples;
+  const int64_t skip = delayCompensation ? latency : 0;
 
-  std::vector<std::vector<float>> in(channels, std::vector<float>(blockSize)),
-      out(channels, std::vector<float>(blockSize));
-  std::vector<const float*> inPtrs(channels);
-  std::vector<float*> outPtrs(channels);
+  using Buffers = std::vector<std::vector<float>>;
+  const auto block = static_cast<size_t>(blockSize);
+  Buffers in(channels, std::vector<float>(block)), out(channels, std::vector<float>(block)),
+      dryOut(channels, std::vector<float>(block));
+  // The input as it lines up with the raw output, for the added-sub measurement.
+  const auto ringSize = static_cast<size_t>(latency) + block;
+  Buffers dryRing(channels, std::vector<float>(ringSize, 0.0f));
+  std::vector<float*> inPtrs(channels), outPtrs(channels), writePtrs(channels);
   for (int c = 0; c < channels; ++c) {
     inPtrs[c] = in[c].data();
     outPtrs[c] = out[c].data();
   }
+  LevelMeter inMeter, outMeter;
+  SubBandMeter subMeter(source.sampleRate(), channels);
 
-  for (const auto& change : changes)
-    mPlugin->inputChanges().add(change.id, 0, change.normalized);
-
-  for (int64_t pos = 0; pos < total; pos += blockSize) {
+  // The input's length is known only at its end: a file may hold less than it says.
+  bool inputEnded = false;
+  int64_t total = source.declaredFrames() + latency;
+  for (int64_t pos = 0; !inputEnded || pos < total; pos += blockSize) {
+    int64_t got = 0;
+    if (!inputEnded) {
+      got = source.read(inPtrs.data(), blockSize);
+      stats.inputFrames += got;
+      if (got < blockSize) {
+        inputEnded = true;
+        total = stats.inputFrames + latency;
+      }
+    }
     const int n = static_cast<int>(std::min<int64_t>(blockSize, total - pos));
+    if (n <= 0)
+      break;
     for (int c = 0; c < channels; ++c) {
-      const auto& src = input.channels[c];
-      for (int i = 0; i < n; ++i)
-        in[c][i] = pos + i < inputFrames ? src[static_cast<size_t>(pos + i)] : 0.0f;
+      inMeter.add(in[c].data(), got);
+      std::fill(in[c].begin() + got, in[c].end(), 0.0f);
       std::fill(out[c].begin(), out[c].end(), 0.0f);
     }
     if (mPlugin->process(inPtrs.data(), outPtrs.data(), n) != kResultOk) {
       mPlugin->stopProcessing();
       throw Error("the plug-in failed to process a block");
     }
-    for (int c = 0; c < channels; ++c)
+
+    const int from = static_cast<int>(std::clamp<int64_t>(skip - pos, 0, n));
+    for (int c = 0; c < channels; ++c) {
       for (int i = 0; i < n; ++i) {
-        const int64_t at = pos + i - skip;
-        if (at >= 0)
-          result.output.channels[c][static_cast<size_t>(at)] = out[c][i];
+        const auto at = static_cast<size_t>(pos + i);
+        dryRing[c][at % ringSize] = in[c][i];
+        dryOut[c][i] = pos + i >= latency ? dryRing[c][(at - latency) % ringSize] : 0.0f;
       }
+      writePtrs[c] = out[c].data() + from;
+      outMeter.add(out[c].data() + from, n - from);
+      subMeter.add(c, out[c].data() + from, dryOut[c].data() + from, n - from);
+    }
+    if (n > from) {
+      sink.write(writePtrs.data(), n - from);
+      stats.outputFrames += n - from;
+    }
+    if (progress)
+      progress(pos + n, total);
   }
   mPlugin->stopProcessing();
-  return result;
+  stats.input = inMeter.levels();
+  stats.output = outMeter.levels();
+  stats.addedSubDb = subMeter.rmsDb();
+  return stats;
 }
 
 std::string defaultBundlePath() {
@@ -324,7 +345,53 @@ std::string defaultBundlePath() {
   return folder + "/Umbergrove.vst3";
 }
 
-int run(const Options& options, std::ostream& out) {
+namespace {
+
+// "rendering  42%" on a terminal, only once the render has taken more than a moment,
+// redrawn a few times a second and wiped at the end.
+class ProgressLine {
+public:
+  ProgressLine(std::ostream& err, bool enabled) : mErr(err), mEnabled(enabled) {}
+  ~ProgressLine() {
+    if (mShown)
+      mErr << "\r" << std::string(16, ' ') << "\r" << std::flush;
+  }
+  ProgressLine(const ProgressLine&) = delete;
+  ProgressLine& operator=(const ProgressLine&) = delete;
+
+  void update(int64_t done, int64_t total) {
+    if (!mEnabled || total <= 0)
+      return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - mStart < std::chrono::milliseconds(500) || now - mLast < std::chrono::milliseconds(200))
+      return;
+    mLast = now;
+    mShown = true;
+    const int percent = static_cast<int>(std::min<int64_t>(100, 100 * done / total));
+    mErr << "\rrendering "
+         << (percent < 10    ? "  "
+             : percent < 100 ? " "
+                             : "")
+         << percent << "%" << std::flush;
+  }
+
+private:
+  std::ostream& mErr;
+  bool mEnabled;
+  bool mShown = false;
+  std::chrono::steady_clock::time_point mStart = std::chrono::steady_clock::now(), mLast{};
+};
+
+std::string levelLine(const Levels& levels) {
+  std::string line = "peak " + formatDb(levels.peakDb) + " dBFS, RMS " + formatDb(levels.rmsDb) + " dBFS";
+  if (levels.nonFinite > 0)
+    line += ", " + std::to_string(levels.nonFinite) + " samples not finite (left out)";
+  return line;
+}
+
+} // namespace
+
+int run(const Options& options, std::ostream& out, std::ostream& err, bool showProgress) {
   if (options.help) {
     out << usageText();
     return 0;
@@ -342,46 +409,61 @@ int run(const Options& options, std::ostream& out) {
   }
 
   // Everything that can be refused is checked before the render starts.
-  AudioFile source;
-  if (options.input)
-    source = readAudioFile(*options.input);
-  else
-    source.audio = makeDemoSignal();
+  const auto reader = options.input ? std::make_unique<AudioReader>(*options.input) : nullptr;
+  const Audio demo = options.input ? Audio{} : makeDemoSignal();
+  MemorySource demoSource(demo);
+  FrameSource& source = reader ? static_cast<FrameSource&>(*reader) : demoSource;
   const std::string outputPath = options.output.value_or(defaultOutputPath(options.input));
-  const int format = outputFormatFor(outputPath, source.format);
+  const int format = outputFormatFor(outputPath, reader ? reader->format() : 0, options.floatOutput);
   if (options.input && sameFile(*options.input, outputPath))
     throw Error("refusing to overwrite the input file '" + *options.input + "'");
 
   Session session(bundle);
-  const std::vector<ParamChange> changes = session.applyToController(session.resolve(options.actions));
-  const RenderResult result =
-      session.render(source.audio, changes, options.blockSize, options.delayCompensation);
+  session.applySettings(session.resolve(options.actions));
 
+  AudioWriter writer(outputPath, format, source.sampleRate(), source.numChannels());
+  RenderStats stats;
+  {
+    ProgressLine progress(err, showProgress);
+    stats = session.render(
+        source, writer, options.blockSize, options.delayCompensation, [&](int64_t done, int64_t total) {
+          progress.update(done, total);
+        });
+  }
   if (options.input && sameFile(*options.input, outputPath))
     throw Error("refusing to overwrite the input file '" + *options.input + "'");
-  writeAudioFileAtomic(outputPath, result.output, format);
+  writer.commit();
 
-  const double rate = source.audio.sampleRate;
-  const Levels inLevels = measureLevels(source.audio);
-  const Levels outLevels = measureLevels(result.output);
-  const int64_t dryDelay = options.delayCompensation ? 0 : result.latencySamples;
-  const double subDb = addedSubBandRmsDb(result.output, source.audio, dryDelay);
+  const double rate = source.sampleRate();
   char seconds[32];
-  std::snprintf(seconds, sizeof(seconds), "%.2f", static_cast<double>(result.output.numFrames()) / rate);
-
+  std::snprintf(seconds, sizeof(seconds), "%.2f", static_cast<double>(stats.outputFrames) / rate);
   out << "wrote " << outputPath << "\n";
-  out << "  format     " << describeFormat(format) << ", "
-      << (source.audio.numChannels() == 1 ? "mono" : "stereo") << ", " << static_cast<long>(rate) << " Hz, "
-      << seconds << " s" << (options.input ? "" : " (demo)") << "\n";
-  out << "  latency    " << result.latencySamples << " samples ("
-      << formatMs(1000.0 * result.latencySamples / rate) << " ms), "
-      << (options.delayCompensation ? "compensated" : "not compensated") << "\n";
-  out << "  input      peak " << formatDb(inLevels.peakDb) << " dBFS, RMS " << formatDb(inLevels.rmsDb)
-      << " dBFS\n";
-  out << "  output     peak " << formatDb(outLevels.peakDb) << " dBFS, RMS " << formatDb(outLevels.rmsDb)
-      << " dBFS\n";
-  out << "  added sub  " << formatDb(subDb) << " dBFS RMS (output minus the aligned dry input, below "
-      << static_cast<int>(kSubBandHz) << " Hz)\n";
+  out << "  format     " << describeFormat(format) << ", " << (source.numChannels() == 1 ? "mono" : "stereo")
+      << ", " << static_cast<long>(rate) << " Hz, " << seconds << " s" << (options.input ? "" : " (demo)")
+      << "\n";
+  out << "  latency    " << stats.latencySamples << " samples ("
+      << formatMs(1000.0 * stats.latencySamples / rate) << " ms), "
+      << (options.delayCompensation ? "compensated" : "not compensated (output is input length + latency)")
+      << "\n";
+  out << "  input      " << levelLine(stats.input) << "\n";
+  out << "  output     " << levelLine(stats.output) << "\n";
+  out << "  added sub  " << formatDb(stats.addedSubDb)
+      << " dBFS RMS (output minus the aligned dry input, below " << static_cast<int>(kSubBandHz) << " Hz)\n";
+  out.flush();
+
+  const std::string warning = "umbergrove-render: warning: ";
+  if (reader && stats.inputFrames < reader->declaredFrames())
+    err << warning << "the input ends early: its header promises " << reader->declaredFrames()
+        << " frames, the file holds " << stats.inputFrames << "\n";
+  if (stats.input.nonFinite > 0)
+    err << warning << stats.input.nonFinite << " input samples are not finite (NaN or infinity)\n";
+  if (stats.output.nonFinite > 0)
+    err << warning << stats.output.nonFinite << " output samples are not finite (NaN or infinity)"
+        << (writer.isInteger() ? ", written as 0 (NaN) or full scale (infinity)" : "") << "\n";
+  if (writer.clippedSamples() > 0)
+    err << warning << writer.clippedSamples() << " samples clipped in the " << writer.bits()
+        << "-bit output (peak " << formatDb(stats.output.peakDb)
+        << " dBFS); --float writes 32-bit float, which keeps them\n";
   return 0;
 }
 

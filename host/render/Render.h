@@ -2,12 +2,14 @@
 // The render tool's work: load the plug-in, turn the command line's preset and
 // parameter actions into normalised changes, render audio, describe the result.
 
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "AudioFile.h"
+#include "Measure.h"
 #include "Options.h"
 #include "vst3host/PluginInstance.h"
 
@@ -18,10 +20,16 @@ struct ParamChange {
   double normalized;
 };
 
-struct RenderResult {
-  Audio output;
+struct RenderStats {
   uint32_t latencySamples = 0;
+  int64_t inputFrames = 0;  // frames the source delivered
+  int64_t outputFrames = 0; // frames written
+  Levels input{}, output{};
+  double addedSubDb = 0.0;
 };
+
+// Where render() reports how far it is: frames done of the expected total.
+using ProgressFn = std::function<void(int64_t done, int64_t total)>;
 
 // One instance of the bundle's first audio effect class.
 class Session {
@@ -35,19 +43,24 @@ public:
   std::vector<ParamChange> resolve(const std::vector<ParamAction>& actions) const;
 
   // Sets the values on the controller in order, as a host does for edits made before
-  // playback, and returns what the processor must receive with the first block: the
-  // preset selection first, then the final value of every parameter the actions
-  // changed (a processor may recall presets only on the controller's side).
-  std::vector<ParamChange> applyToController(const std::vector<ParamChange>& changes);
+  // playback (a preset selection recalls its values there).
+  void applyToController(const std::vector<ParamChange>& changes);
+
+  // The settings as the plug-in's state before processing starts, as a DAW restores a
+  // session: the controller's edits, then the component state that holds them handed to
+  // the processor (setState) and the controller (setComponentState). Nothing then
+  // changes with the first block, so the render does not depend on the block size.
+  void applySettings(const std::vector<ParamChange>& changes); // throws Error
 
   std::string presetList() const;
   std::string parameterList() const;
 
-  // Renders `input` in blocks of `blockSize`; `changes` go with the first block at
-  // offset 0. With delay compensation the output lines up with the input: the
-  // latency is fed as extra silence and the first latency samples are dropped.
-  RenderResult render(const Audio& input, const std::vector<ParamChange>& changes, int blockSize,
-                      bool delayCompensation);
+  // Renders `source` into `sink` in blocks of `blockSize`, holding only a few blocks in
+  // memory. The plug-in runs for the input's length plus its latency, fed silence after
+  // the input's end. With delay compensation the first latency samples are dropped, so
+  // the output lines up with the input and has its length; without, nothing is dropped.
+  RenderStats render(FrameSource& source, AudioWriter& sink, int blockSize, bool delayCompensation,
+                     const ProgressFn& progress = {});
 
 private:
   ParamChange resolvePreset(const std::string& text) const;
@@ -59,8 +72,9 @@ private:
 // Umbergrove.vst3 beside the running executable.
 std::string defaultBundlePath();
 
-// The whole command: returns the exit status; messages for the user go to `out`,
-// failures are thrown as Error or UsageError.
-int run(const Options& options, std::ostream& out);
+// The whole command: returns the exit status; the summary goes to `out`, warnings to
+// `err`, failures are thrown as Error or UsageError. With `showProgress` (stderr is a
+// terminal) a render that takes more than a moment shows how far it is on `err`.
+int run(const Options& options, std::ostream& out, std::ostream& err, bool showProgress = false);
 
 } // namespace render

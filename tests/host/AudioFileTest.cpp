@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -95,15 +96,43 @@ TEST(RenderAudioFile, PcmAndFloatSurviveARoundTripUnchanged) {
   }
 }
 
+// Beyond full scale an integer file clips, and each finite sample that clipped is
+// counted. NaN has no integer value: it is written as 0; an infinity as full scale.
 TEST(RenderAudioFile, FullScaleAndBeyondClipAtTheIntegerLimits) {
   hosttest::ScratchDir dir;
-  Audio a;
-  a.sampleRate = 44100;
-  a.channels = {{1.0f, -1.0f, 1.5f, -1.5f, 0.0f}};
-  writeAudioFileAtomic(dir.file("clip.wav"), a, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
-  const AudioFile back = readAudioFile(dir.file("clip.wav"));
-  const std::vector<float> expected{32767.0f / 32768, -1.0f, 32767.0f / 32768, -1.0f, 0.0f};
-  EXPECT_EQ(back.audio.channels[0], expected);
+  const float inf = std::numeric_limits<float>::infinity();
+  const std::vector<float> samples{1.0f, -1.0f, 1.5f, -1.5f, 0.0f, std::nanf(""), inf, -inf, 0.5f};
+  const struct {
+    int format;
+    double fullScale;
+  } cases[] = {{SF_FORMAT_WAV | SF_FORMAT_PCM_16, 32768}, {SF_FORMAT_WAV | SF_FORMAT_PCM_24, 8388608}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fullScale);
+    const float top = static_cast<float>((c.fullScale - 1) / c.fullScale);
+    const float* channels[] = {samples.data()};
+    AudioWriter writer(dir.file("clip.wav"), c.format, 44100, 1);
+    EXPECT_TRUE(writer.isInteger());
+    writer.write(channels, static_cast<int64_t>(samples.size()));
+    writer.commit();
+    // 1.0 is one step above the largest positive value, so it clips too.
+    EXPECT_EQ(writer.clippedSamples(), 3);
+    const AudioFile back = readAudioFile(dir.file("clip.wav"));
+    const std::vector<float> expected{top, -1.0f, top, -1.0f, 0.0f, 0.0f, top, -1.0f, 0.5f};
+    EXPECT_EQ(back.audio.channels[0], expected);
+  }
+
+  // A float file keeps every value and clips nothing.
+  const float* channels[] = {samples.data()};
+  AudioWriter writer(dir.file("float.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 1);
+  EXPECT_FALSE(writer.isInteger());
+  writer.write(channels, static_cast<int64_t>(samples.size()));
+  writer.commit();
+  EXPECT_EQ(writer.clippedSamples(), 0);
+  const std::vector<float> back = readAudioFile(dir.file("float.wav")).audio.channels[0];
+  ASSERT_EQ(back.size(), samples.size());
+  EXPECT_TRUE(std::isnan(back[5]));
+  EXPECT_EQ(back[6], inf);
+  EXPECT_EQ(back[2], 1.5f);
 }
 
 TEST(RenderAudioFile, OutputFormatFollowsExtensionAndInputSampleType) {
@@ -129,6 +158,12 @@ TEST(RenderAudioFile, OutputFormatFollowsExtensionAndInputSampleType) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(outputFormatFor(c.path, c.input), c.expected) << c.path;
+
+  // --float: 32-bit float whatever the input, where the container holds it.
+  EXPECT_EQ(outputFormatFor("x.wav", wav24, true), wavFloat);
+  EXPECT_EQ(outputFormatFor("x.aiff", wav16, true), SF_FORMAT_AIFF | SF_FORMAT_FLOAT);
+  EXPECT_NE(errorOf([&] { outputFormatFor("x.flac", wav16, true); }).find("FLAC cannot hold 32-bit float"),
+            std::string::npos);
 
   for (const char* path : {"x.mp3", "x.ogg", "noextension", "dir.wav/x", "x."})
     EXPECT_NE(errorOf([&] { outputFormatFor(path, 0); }).find("unsupported output format"), std::string::npos)
@@ -217,4 +252,37 @@ TEST(RenderAudioFile, SameFileSeesThroughLinksAndSpellings) {
   EXPECT_TRUE(sameFile(dir.file("a.wav"), dir.file("soft.wav")));
   EXPECT_FALSE(sameFile(dir.file("a.wav"), dir.file("b.wav")));
   EXPECT_FALSE(sameFile(dir.file("a.wav"), dir.file("missing.wav")));
+}
+
+// The temporary file's name stays within the folder's limit whatever the target's name,
+// and is cut between characters, never inside one.
+TEST(RenderAudioFile, TemporaryNameFitsTheNameLimit) {
+  const std::string e = "\xC3\xA9"; // é, two bytes
+  std::string accented;
+  while (accented.size() < 250)
+    accented += e;
+  const struct {
+    std::string base;
+    size_t nameMax;
+  } cases[] = {
+      {"out.wav", 255},
+      {std::string(243, 'a') + ".wav", 255},
+      {std::string(251, 'a') + ".wav", 255},
+      {accented, 255},
+      {accented + "x", 255},
+      {"out.wav", 14},
+  };
+  for (const auto& c : cases) {
+    const std::string name = temporaryNameFor(c.base, c.nameMax);
+    SCOPED_TRACE(name);
+    EXPECT_LE(name.size(), c.nameMax);
+    EXPECT_EQ(name.front(), '.');
+    EXPECT_EQ(name.substr(name.size() - 11), ".tmp-XXXXXX");
+    const std::string kept = name.substr(1, name.size() - 12);
+    EXPECT_EQ(c.base.compare(0, kept.size(), kept), 0);
+    if (kept.size() < c.base.size()) { // cut at a character boundary
+      EXPECT_NE(static_cast<unsigned char>(c.base[kept.size()]) & 0xC0, 0x80);
+    }
+  }
+  EXPECT_EQ(temporaryNameFor("out.wav", 255), ".out.wav.tmp-XXXXXX");
 }

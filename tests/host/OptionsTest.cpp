@@ -20,6 +20,7 @@ TEST(RenderOptions, DefaultsWithoutArguments) {
   EXPECT_FALSE(o.bundle);
   EXPECT_EQ(o.blockSize, 512);
   EXPECT_TRUE(o.delayCompensation);
+  EXPECT_FALSE(o.floatOutput);
   EXPECT_TRUE(o.actions.empty());
   EXPECT_FALSE(o.listPresets || o.listParams || o.help);
 }
@@ -32,6 +33,7 @@ TEST(RenderOptions, ReadsEveryOptionInBothSpellings) {
                            "--block",
                            "37",
                            "--no-delay-compensation",
+                           "--float",
                            "--list-presets",
                            "--list-params"});
   EXPECT_EQ(*o.input, "in.wav");
@@ -39,6 +41,7 @@ TEST(RenderOptions, ReadsEveryOptionInBothSpellings) {
   EXPECT_EQ(*o.bundle, "/x/U.vst3");
   EXPECT_EQ(o.blockSize, 37);
   EXPECT_FALSE(o.delayCompensation);
+  EXPECT_TRUE(o.floatOutput);
   EXPECT_TRUE(o.listPresets);
   EXPECT_TRUE(o.listParams);
   EXPECT_EQ(*parse({"--output=a.wav"}).output, "a.wav");
@@ -89,6 +92,7 @@ TEST(RenderOptions, RefusesMalformedCommandLines) {
       {{"--output="}, "empty output path"},
       {{"--help=yes"}, "takes no value"},
       {{"--no-delay-compensation=1"}, "takes no value"},
+      {{"--float=yes"}, "takes no value"},
   };
   for (const auto& c : cases) {
     try {
@@ -115,9 +119,16 @@ TEST(RenderOptions, HelpNamesEveryOption) {
                              "--set",
                              "--block",
                              "--no-delay-compensation",
+                             "--float",
                              "--bundle",
                              "--list-presets",
                              "--list-params",
                              "--help"})
     EXPECT_NE(help.find(option), std::string::npos) << option;
+}
+
+// The help says what --no-delay-compensation gives: the input's length plus the latency.
+TEST(RenderOptions, HelpSaysHowLongTheUncompensatedOutputIs) {
+  const std::string help = render::usageText();
+  EXPECT_NE(help.find("input's length plus the latency"), std::string::npos) << help;
 }
