@@ -42,6 +42,7 @@ EOF
 printf '#!/usr/bin/env bash\necho "install ok installed"\n' >"$bin/dpkg-query"
 printf '#!/usr/bin/env bash\n' >"$bin/git"
 printf '#!/usr/bin/env bash\n' >"$bin/clang-format"
+printf '#!/usr/bin/env bash\necho "npm $*" >>"$CALLS"\n' >"$bin/npm"
 # The render tool says where it runs and what it got.
 printf '#!/usr/bin/env bash\necho "tool in $PWD with $*"\n' >"$repo/build/umbergrove-render"
 chmod +x "$bin"/* "$repo/build/umbergrove-render"
