@@ -562,6 +562,16 @@ bool IGraphics::IsDirty(IRECTList& rects) {
 }
 
 void IGraphics::Draw(const IRECTList& rects) {
+  // Marks are cleared first, so a control that asks for another frame while
+  // drawing keeps its mark.
+  for (auto& c : mControls)
+    c->SetClean();
+  if (mCornerResizer)
+    mCornerResizer->SetClean();
+  if (mTextEntry)
+    mTextEntry->dirty = false;
+  mExtraDirty.Clear();
+  mAllDirty = false;
   const float scale = GetBackingPixelScale();
   const IRECT all(0.f, 0.f, static_cast<float>(mWidth), static_cast<float>(mHeight));
   for (int i = 0; i < rects.Size(); ++i) {
@@ -590,14 +600,6 @@ void IGraphics::Draw(const IRECTList& rects) {
     }
     EndRegion();
   }
-  for (auto& c : mControls)
-    c->SetClean();
-  if (mCornerResizer)
-    mCornerResizer->SetClean();
-  if (mTextEntry)
-    mTextEntry->dirty = false;
-  mExtraDirty.Clear();
-  mAllDirty = false;
   ++mDrawCount;
 }
 

@@ -5,6 +5,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -40,13 +41,41 @@ public:
   CairoBitmap(cairo_surface_t* surface, int scale)
       : APIBitmap(cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface), scale),
         mSurface(surface) {}
-  ~CairoBitmap() override { cairo_surface_destroy(mSurface); }
+  ~CairoBitmap() override {
+    if (mScaled)
+      cairo_surface_destroy(mScaled);
+    cairo_surface_destroy(mSurface);
+  }
   CairoBitmap(const CairoBitmap&) = delete;
   CairoBitmap& operator=(const CairoBitmap&) = delete;
-  cairo_surface_t* Surface() const { return mSurface; }
+
+  // The image resampled once for pixelsPerPoint, so drawing it is a plain
+  // copy instead of a filtered resampling on every frame.
+  cairo_surface_t* SurfaceFor(double pixelsPerPoint) {
+    const double ratio = pixelsPerPoint / GetScale();
+    if (std::fabs(ratio - 1.0) < 1e-6)
+      return mSurface;
+    if (mScaled && mScaledFor == pixelsPerPoint)
+      return mScaled;
+    if (mScaled)
+      cairo_surface_destroy(mScaled);
+    const int w = std::max(1, static_cast<int>(std::ceil(GetWidth() * ratio - 1e-6)));
+    const int h = std::max(1, static_cast<int>(std::ceil(GetHeight() * ratio - 1e-6)));
+    mScaled = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* cr = cairo_create(mScaled);
+    cairo_scale(cr, ratio, ratio);
+    cairo_set_source_surface(cr, mSurface, 0.0, 0.0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    mScaledFor = pixelsPerPoint;
+    return mScaled;
+  }
 
 private:
   cairo_surface_t* mSurface;
+  cairo_surface_t* mScaled = nullptr;
+  double mScaledFor = 0.0;
 };
 
 cairo_operator_t Operator(const IBlend* pBlend) {
@@ -241,17 +270,21 @@ void IGraphicsCairo::DrawBitmap(const IBitmap& bitmap, const IRECT& bounds, floa
   if (!bitmap.IsValid())
     return;
   cairo_t* cr = mImpl->cr;
-  const auto* b = static_cast<const CairoBitmap*>(bitmap.GetAPIBitmap());
-  const double scale = b->GetScale();
+  auto* b = static_cast<CairoBitmap*>(bitmap.GetAPIBitmap());
+  const double pixelsPerPoint = GetBackingPixelScale();
+  cairo_surface_t* src = b->SurfaceFor(pixelsPerPoint);
+  // The image's origin on whole device pixels: images stay sharp and are
+  // copied without resampling.
+  double ox = bounds.L - srcX, oy = bounds.T - srcY;
+  cairo_user_to_device(cr, &ox, &oy);
   cairo_save(cr);
   cairo_new_path(cr);
   cairo_rectangle(cr, bounds.L, bounds.T, bounds.W(), bounds.H());
   cairo_clip(cr);
-  cairo_translate(cr, bounds.L - srcX, bounds.T - srcY);
-  cairo_scale(cr, 1.0 / scale, 1.0 / scale);
+  cairo_identity_matrix(cr);
   cairo_set_operator(cr, Operator(pBlend));
-  cairo_set_source_surface(cr, b->Surface(), 0.0, 0.0);
-  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+  cairo_set_source_surface(cr, src, std::round(ox), std::round(oy));
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
   cairo_paint_with_alpha(cr, BlendWeight(pBlend));
   cairo_restore(cr);
 }
