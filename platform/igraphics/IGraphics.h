@@ -154,6 +154,9 @@ public:
   const char* GetBundleID() const { return mBundleID.c_str(); }
   void SetSharedResourcesSubPath(const char* path) { mSharedResourcesSubPath = path ? path : ""; }
   const char* GetSharedResourcesSubPath() const { return mSharedResourcesSubPath.c_str(); }
+  // The module whose resources a Windows platform reads; kept, not used here.
+  void SetWinModuleHandle(void* instance) { mWinModuleHandle = instance; }
+  void* GetWinModuleHandle() const { return mWinModuleHandle; }
 
   // ---- Controls ----
   // Takes ownership. A tag other than kNoTag makes the control findable.
@@ -236,7 +239,9 @@ public:
   // rectangle grown by 0.75 point; the regions are cleared first.
   void Draw(const IRECTList& rects);
   // One frame: draws what is dirty; false (and no work) when nothing is.
-  bool RedrawIfDirty();
+  // pDrawn, when given, receives the regions drawn (points, on whole pixels),
+  // for a platform that copies only those to its window.
+  bool RedrawIfDirty(IRECTList* pDrawn = nullptr);
   // Counts frames that drew something (for the platform and tests).
   int GetDrawCount() const { return mDrawCount; }
 
@@ -288,6 +293,7 @@ private:
   std::vector<std::string> mResourcePaths;
   std::string mBundleID;
   std::string mSharedResourcesSubPath;
+  void* mWinModuleHandle = nullptr;
   std::map<std::string, std::shared_ptr<APIBitmap>> mBitmapCache;
 };
 } // namespace igraphics

@@ -326,7 +326,10 @@ TEST(Redraw, OnlyWhatIsDirtyAndNothingWhileNothingChanges) {
   EXPECT_EQ(f.g.GetDrawCount(), 1);
 
   f.g.SetControlValueFromDelegate(0, 0.25); // only a changes
-  EXPECT_TRUE(f.g.RedrawIfDirty());
+  IRECTList drawn;
+  EXPECT_TRUE(f.g.RedrawIfDirty(&drawn));
+  ASSERT_EQ(drawn.Size(), 1);
+  EXPECT_EQ(drawn.Get(0), IRECT(9, 9, 41, 41)) << "a's rectangle grown by 0.75, on whole pixels";
   EXPECT_EQ(a->draws, 2);
   EXPECT_EQ(over->draws, 2) << "what overlaps the dirty region is drawn again above it";
   EXPECT_EQ(bg->draws, 2) << "the background beneath the region is drawn again";

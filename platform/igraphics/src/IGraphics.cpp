@@ -603,11 +603,19 @@ void IGraphics::Draw(const IRECTList& rects) {
   ++mDrawCount;
 }
 
-bool IGraphics::RedrawIfDirty() {
+bool IGraphics::RedrawIfDirty(IRECTList* pDrawn) {
   IRECTList rects;
   if (!IsDirty(rects))
     return false;
   Draw(rects);
+  if (pDrawn) {
+    pDrawn->Clear();
+    const float scale = GetBackingPixelScale();
+    const IRECT all =
+        IRECT(0.f, 0.f, static_cast<float>(mWidth), static_cast<float>(mHeight)).GetPixelAligned(scale);
+    for (int i = 0; i < rects.Size(); ++i)
+      pDrawn->Add(rects.Get(i).GetPixelAligned(scale).Intersect(all));
+  }
   return true;
 }
 } // namespace igraphics
