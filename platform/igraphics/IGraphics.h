@@ -207,6 +207,8 @@ public:
   void OnMouseDown(float x, float y, const IMouseMod& mod);
   void OnMouseUp(float x, float y, const IMouseMod& mod);
   void OnMouseDrag(float x, float y, float dX, float dY, const IMouseMod& mod);
+  // The platform calls this instead of OnMouseDown for the second press of a
+  // double-click; the release that follows goes to OnMouseUp as usual.
   void OnMouseDblClick(float x, float y, const IMouseMod& mod);
   void OnMouseWheel(float x, float y, const IMouseMod& mod, float d);
   // The pointer moved with no button down.

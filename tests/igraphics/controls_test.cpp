@@ -312,3 +312,19 @@ TEST(Controls, BackgroundIsDrawnBeneathAndTagsFindControls) {
   EXPECT_EQ(e.g.GetPixel(210, 210), COLOR_BLUE);
   EXPECT_EQ(e.g.GetPixel(300, 300), COLOR_DARK_GRAY);
 }
+
+TEST(SwitchControl, FramesOfAnOddPixelHeightShowNoRowOfTheirNeighbour) {
+  // 59-pixel frames at scale 2 are 29 points each; frame 2 starts at pixel
+  // row 59, not at 2 x 29 = 58.
+  Editor e;
+  WriteFramesPNG(e.dir.File("Odd@2x.png"), 59, 59, {COLOR_RED, COLOR_GREEN});
+  e.g.SetScreenScale(2.f);
+  auto* sw = new IBSwitchControl(100, 100, e.g.LoadBitmap("Odd.png", 2), RecordingDelegate::kSwitchParam);
+  e.g.AttachControl(sw);
+  EXPECT_EQ(sw->GetRECT(), IRECT(100, 100, 129, 129));
+  e.Click(110, 110);
+  e.g.RedrawIfDirty();
+  for (int x : {200, 230, 257})
+    for (int y : {200, 201, 230, 257})
+      EXPECT_EQ(e.g.GetPixel(x, y), COLOR_GREEN) << x << "," << y;
+}

@@ -344,3 +344,21 @@ TEST(Redraw, OnlyWhatIsDirtyAndNothingWhileNothingChanges) {
   a->SetDirty(false);
   EXPECT_FALSE(f.g.RedrawIfDirty()) << "a closed view draws nothing";
 }
+
+TEST(Offscreen, WritesWhatItDrewToAPNGFile) {
+  TempDir dir;
+  const std::string path = dir.File("editor.png");
+  Frame f(1.5f, 40, 20);
+  f.g.AttachControl(new FillControl(IRECT(0, 0, 20, 20), COLOR_RED));
+  f.g.AttachControl(new FillControl(IRECT(20, 0, 40, 20), IColor(128, 0, 0, 255)));
+  f.g.RedrawIfDirty();
+  ASSERT_TRUE(f.g.WritePNG(path.c_str()));
+  cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
+  ASSERT_EQ(cairo_surface_status(s), CAIRO_STATUS_SUCCESS);
+  EXPECT_EQ(cairo_image_surface_get_width(s), 60);
+  EXPECT_EQ(cairo_image_surface_get_height(s), 30);
+  const auto* row = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s));
+  EXPECT_EQ(row[10], 0xFFFF0000u);
+  EXPECT_EQ(row[50] >> 24, 128u) << "translucent pixels keep their alpha";
+  cairo_surface_destroy(s);
+}
