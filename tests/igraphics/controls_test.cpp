@@ -328,3 +328,33 @@ TEST(SwitchControl, FramesOfAnOddPixelHeightShowNoRowOfTheirNeighbour) {
     for (int y : {200, 201, 230, 257})
       EXPECT_EQ(e.g.GetPixel(x, y), COLOR_GREEN) << x << "," << y;
 }
+
+TEST(Controls, EveryGestureTheHostWasToldOfIsClosed) {
+  struct Case {
+    const char* what;
+    std::function<void(Editor&)> act;
+    const char* events;
+  } cases[] = {
+      {"a press whose release was lost, then another press",
+       [](Editor& e) {
+         e.g.OnMouseDown(125, 125, kLeft);
+         e.g.OnMouseDown(125, 125, kLeft);
+         e.g.OnMouseUp(125, 125, kLeft);
+       },
+       "begin 0, end 0, begin 0, end 0"},
+      {"the editor closes during a drag",
+       [](Editor& e) {
+         e.g.OnMouseDown(125, 125, kLeft);
+         e.g.OnMouseDrag(125, 115, 0, -10, kLeft);
+         e.g.RemoveAllControls();
+         e.g.OnMouseUp(125, 115, kLeft);
+       },
+       "begin 0, perform 0, end 0"},
+  };
+  for (const auto& c : cases) {
+    Editor e;
+    e.g.AttachControl(new IBKnobControl(IRECT(100, 100, 150, 150), e.g.LoadBitmap("Strip.png", 5), 0));
+    c.act(e);
+    EXPECT_EQ(e.dlg.Joined(), c.events) << c.what;
+  }
+}

@@ -257,6 +257,9 @@ IControl* IGraphics::GetControlWithTag(int tag) const {
 }
 
 void IGraphics::RemoveAllControls() {
+  // Closing during a drag: the host's gesture must still end.
+  if (mMouseCapture)
+    EndGesture(*mMouseCapture, mMouseCaptureValIdx);
   mMouseCapture = nullptr;
   mMouseOver = nullptr;
   mTextEntry.reset();
@@ -373,8 +376,11 @@ void IGraphics::OnMouseDown(float x, float y, const IMouseMod& mod) {
       return;
     CancelTextEntry();
   }
-  if (mMouseCapture) // a second button while one is held: the first press owns the gesture
-    return;
+  // A press while another is still held (a second button, or a release the
+  // platform never saw) first finishes the earlier one, so every gesture the
+  // host was told of is closed.
+  if (mMouseCapture)
+    OnMouseUp(x, y, mod);
   IControl* c = GetMouseControl(x, y, false);
   if (!c)
     return;
