@@ -362,3 +362,31 @@ TEST(Offscreen, WritesWhatItDrewToAPNGFile) {
   EXPECT_EQ(row[50] >> 24, 128u) << "translucent pixels keep their alpha";
   cairo_surface_destroy(s);
 }
+
+TEST(Images, ControlsSwapTheirImagesWhenTheScreenScaleChanges) {
+  TempDir dir;
+  WriteFramesPNG(dir.File("img.png"), 20, 20, {COLOR_RED});
+  WriteFramesPNG(dir.File("img@2x.png"), 40, 40, {COLOR_GREEN});
+  WriteFramesPNG(dir.File("track.png"), 60, 20, {COLOR_RED});
+  WriteFramesPNG(dir.File("track@2x.png"), 120, 40, {COLOR_GREEN});
+  Frame f(1.f, 200, 100);
+  f.g.AddResourcePath(dir.Path());
+  const IBitmap img = f.g.LoadBitmap("img.png");
+  f.g.AttachControl(new IBitmapControl(0, 0, img));
+  f.g.AttachControl(new IBSwitchControl(30, 0, img, RecordingDelegate::kSwitchParam));
+  f.g.AttachControl(new IBKnobControl(60, 0, img, 0));
+  // A slider whose handle sits at the left end, so the track shows on the right.
+  f.g.AttachControl(
+      new IBSliderControl(100, 40, 60, img, f.g.LoadBitmap("track.png"), 1, EDirection::Horizontal));
+  f.g.SetControlValueFromDelegate(1, 0.0);
+  const struct { float x, y; } probes[] = {{10, 10}, {40, 10}, {70, 10}, {150, 50}};
+  for (float scale : {1.f, 2.f}) {
+    if (scale != 1.f)
+      f.g.SetScreenScale(scale);
+    f.g.RedrawIfDirty();
+    for (const auto& p : probes)
+      EXPECT_EQ(f.Px(static_cast<int>(p.x * scale), static_cast<int>(p.y * scale)),
+                scale == 1.f ? COLOR_RED : COLOR_GREEN)
+          << p.x << " at " << scale;
+  }
+}
