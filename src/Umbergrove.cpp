@@ -244,7 +244,7 @@ int Umbergrove::LFEDelayTargetFor(float timingMs, float rate) {
   return static_cast<int>(c);
 }
 
-void Umbergrove::OnParamChange(int paramIdx) {
+void Umbergrove::OnParamChange(int paramIdx) noexcept {
   if (paramIdx < 0 || paramIdx >= kNumParams)
     return;
   const double v = GetParam(paramIdx)->Value();

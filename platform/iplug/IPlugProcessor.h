@@ -32,7 +32,7 @@ public:
 
   // Audio thread. inputs and outputs hold MaxNChannels() channel pointers each,
   // valid for nFrames samples; the default copies inputs to outputs.
-  virtual void ProcessBlock(double** inputs, double** outputs, int nFrames);
+  virtual void ProcessBlock(double** inputs, double** outputs, int nFrames) noexcept;
   // Set-up thread: the host set the rate or block size, or stopped processing.
   virtual void OnReset() {}
   // Set-up thread: the host (de)activated the plug-in.

@@ -74,7 +74,7 @@ namespace {
 // Output = input + 10 * channel, and records the block lengths it saw.
 class OffsetPlug : public TestPlug {
 public:
-  void ProcessBlock(double** inputs, double** outputs, int nFrames) override {
+  void ProcessBlock(double** inputs, double** outputs, int nFrames) noexcept override {
     mBlocks.push_back(nFrames);
     for (int c = 0; c < 2; ++c)
       for (int i = 0; i < nFrames; ++i)

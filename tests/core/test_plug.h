@@ -49,11 +49,11 @@ public:
     GetParam(kTestFreq)->InitDouble("Freq", 200, 20, 2000, 1, "Hz", 0, "", iplug::IParam::ShapeExp());
   }
 
-  void OnParamChange(int paramIdx, iplug::EParamSource source, int sampleOffset) override {
+  void OnParamChange(int paramIdx, iplug::EParamSource source, int sampleOffset) noexcept override {
     mCalls.push_back("change " + std::to_string(paramIdx));
     iplug::IPlugDirect::OnParamChange(paramIdx, source, sampleOffset);
   }
-  void OnParamChange(int paramIdx) override { mForwarded.push_back(paramIdx); }
+  void OnParamChange(int paramIdx) noexcept override { mForwarded.push_back(paramIdx); }
   void OnParamChangeUI(int paramIdx, iplug::EParamSource source) override {
     mCalls.push_back("ui " + std::to_string(paramIdx));
   }

@@ -44,7 +44,7 @@ IPlugProcessor::IPlugProcessor(const Config& config, EAPI plugAPI) : mLatency(co
 
 IPlugProcessor::~IPlugProcessor() = default;
 
-void IPlugProcessor::ProcessBlock(double** inputs, double** outputs, int nFrames) {
+void IPlugProcessor::ProcessBlock(double** inputs, double** outputs, int nFrames) noexcept {
   const int nIn = MaxNChannels(kInput);
   for (int c = 0; c < MaxNChannels(kOutput); ++c) {
     if (c < nIn)
