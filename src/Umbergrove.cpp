@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+
+#include "wdlmutex.h"
 #if defined(__SSE__) || defined(_M_X64)
 #include <xmmintrin.h>
 #define UMBERGROVE_HAS_MXCSR 1
@@ -206,6 +208,13 @@ Umbergrove::Umbergrove(const iplug::InstanceInfo& info) : iplug::Plugin(info, Ma
                               kLFETiming,
                               p.lfeTimingMs);
   }
+}
+
+// Constructions never interleave: one recursive lock for the whole module.
+iplug::Plugin* iplug::MakePlug(const InstanceInfo& info) {
+  static WDL_Mutex sMutex;
+  WDL_MutexLock lock(&sMutex);
+  return new Umbergrove(info);
 }
 
 Umbergrove::~Umbergrove() {

@@ -6,7 +6,7 @@ set(UMBERGROVE_VST3_ARCH_DIR ${UMBERGROVE_VST3_BUNDLE}/Contents/${CMAKE_SYSTEM_P
 add_library(umbergrove_vst3 MODULE ${CMAKE_CURRENT_LIST_DIR}/UmbergroveVST3Entry.cpp)
 umbergrove_plugin_sources(umbergrove_vst3)
 target_compile_definitions(umbergrove_vst3 PRIVATE VST3_API)
-target_link_libraries(umbergrove_vst3 PRIVATE iplug_vst3)
+target_link_libraries(umbergrove_vst3 PRIVATE iplug_vst3 iplug_vst3_module)
 set_target_properties(umbergrove_vst3 PROPERTIES
   PREFIX ""
   OUTPUT_NAME Umbergrove
