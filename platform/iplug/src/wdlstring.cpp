@@ -41,5 +41,3 @@ void WDL_String::AppendFormattedV(int maxLen, const char* fmt, va_list args) {
   std::vsnprintf(buf.data(), buf.size(), fmt, args);
   Append(buf.data(), maxLen);
 }
-
-void WDL_String::SetLen(int length) { mStr.resize(length > 0 ? static_cast<size_t>(length) : 0, ' '); }
