@@ -142,8 +142,10 @@ void IPlugProcessor::SetBlockSize(int blockSize) {
 }
 
 void IPlugProcessor::ConnectChannels(ERoute direction, int n) noexcept {
-  SetChannelConnections(direction, 0, MaxNChannels(direction), false);
-  SetChannelConnections(direction, 0, n, true);
+  // One store per channel: a block running meanwhile never sees a channel
+  // that stays connected drop out.
+  for (int c = 0; c < MaxNChannels(direction); ++c)
+    SetChannelConnections(direction, c, 1, c < n);
 }
 
 void IPlugProcessor::SetChannelConnections(ERoute direction, int idx, int n, bool connected) noexcept {
