@@ -23,12 +23,13 @@ class IGraphicsEditor {
 public:
   virtual ~IGraphicsEditor() = default;
 
+  // The object itself as the graphics class, for the layout.
+  virtual IGraphics* GetGraphics() = 0;
   // Opens the window inside pParent (the platform's parent window; null for
-  // an offscreen surface), then calls the delegate's LayoutUI with itself and
-  // its OnUIOpen, in that order. Returns the platform's view, or null. If it
-  // throws, the object is deleted; its destructor closes what it opened.
+  // an offscreen surface). Returns the platform's view, or null.
   virtual void* OpenWindow(void* pParent) = 0;
-  // Closes the window. The controls live until the object is deleted.
+  // Closes the window, once for every successful OpenWindow. The controls
+  // live until the object is deleted.
   virtual void CloseWindow() = 0;
   // The editor's size in points and its draw scale.
   virtual int Width() const = 0;
@@ -37,7 +38,7 @@ public:
   virtual void Resize(int w, int h, float scale) = 0;
   // Every control linked to paramIdx shows the value. The controls do not
   // report it back: it comes from the delegate.
-  virtual void SetControlValuesFromDelegate(int paramIdx, double normalizedValue) = 0;
+  virtual void SetControlValueFromDelegate(int paramIdx, double normalizedValue) = 0;
 };
 
 class IGEditorDelegate : public IEditorDelegate {
@@ -55,10 +56,10 @@ public:
   LayoutFunc mLayoutFunc;
 
   // The host shows the editor: makes the graphics object (restoring the size
-  // and scale of the last close) and opens its window, which runs the layout
-  // and then OnUIOpen. Returns the platform's view; null when no factory is
-  // installed. If anything on the way throws, no graphics object is kept.
-  // While an editor is open, a second call only returns its view.
+  // and scale of the last close), opens its window, runs the layout and then
+  // OnUIOpen. Returns the platform's view; null when no factory is installed.
+  // If anything on the way throws, no graphics object is kept. While an
+  // editor is open, a second call only returns its view.
   void* OpenWindow(void* pParent);
   // The host hides the editor: OnUIClose, then the graphics object is dropped
   // (GetUI() is null from here), its window closed and the object deleted with
@@ -72,8 +73,8 @@ public:
     return static_cast<Graphics*>(mGraphics.get());
   }
 
-  // Runs the installed layout on pGraphics; the graphics object calls it
-  // once its window is open.
+  // Runs the installed layout on pGraphics: at every opening, and whenever
+  // the graphics object lays itself out again.
   void LayoutUI(IGraphics* pGraphics);
 
   // The value reaches the open editor's controls (nothing while no editor

@@ -47,11 +47,10 @@ public:
     mLog->push_back(mPlug && mPlug->Editor() ? "deleted, still the editor" : "deleted");
   }
 
+  // The delegate and the layout see this object only as an opaque IGraphics.
+  IGraphics* GetGraphics() override { return reinterpret_cast<IGraphics*>(this); }
   void* OpenWindow(void* pParent) override {
     mLog->push_back(pParent ? "open in parent" : "open");
-    // The delegate sees the graphics object only as an opaque IGraphics.
-    mPlug->LayoutUI(reinterpret_cast<IGraphics*>(this));
-    mPlug->OnUIOpen();
     return &mView;
   }
   void CloseWindow() override { mLog->push_back("close"); }
@@ -65,7 +64,7 @@ public:
     mHeight = h;
     mScale = scale;
   }
-  void SetControlValuesFromDelegate(int paramIdx, double normalizedValue) override {
+  void SetControlValueFromDelegate(int paramIdx, double normalizedValue) override {
     mLog->push_back("control " + std::to_string(paramIdx));
     mValues.emplace_back(paramIdx, normalizedValue);
   }
@@ -243,8 +242,14 @@ TEST(EditorDelegate, AFailedOpeningKeepsNoEditor) {
     const char* what;
     bool inFactory;
     bool inLayout;
+    std::vector<std::string> calls;
   };
-  for (const Case& c : {Case{"factory", true, false}, Case{"layout", false, true}}) {
+  const Case cases[] = {
+      {"factory", true, false, {}},
+      // A window that was opened is closed again before the object goes.
+      {"layout", false, true, {"open", "layout", "close", "deleted"}},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EditorPlug plug;
     plug.InstallEditor();
@@ -253,6 +258,7 @@ TEST(EditorDelegate, AFailedOpeningKeepsNoEditor) {
     EXPECT_ANY_THROW(plug.OpenWindow(nullptr));
     EXPECT_FALSE(plug.IsEditorOpen());
     EXPECT_EQ(plug.mLive, 0);
+    EXPECT_EQ(plug.mCalls, c.calls);
 
     plug.mThrowInFactory = plug.mThrowInLayout = false;
     EXPECT_NE(plug.OpenWindow(nullptr), nullptr) << "the next opening works";

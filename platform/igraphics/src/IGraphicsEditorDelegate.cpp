@@ -24,16 +24,20 @@ void* IGEditorDelegate::OpenWindow(void* pParent) {
   mGraphics = CreateGraphics();
   if (!mGraphics)
     return nullptr;
+  bool windowOpen = false;
   try {
     // A scale chosen with the corner resizer survives closing the editor.
     if (mLastWidth != 0 && mLastHeight != 0 && mLastScale != 0.f)
       mGraphics->Resize(mLastWidth, mLastHeight, mLastScale);
-    // Lays out the controls and calls OnUIOpen.
     mView = mGraphics->OpenWindow(pParent);
+    windowOpen = true;
+    LayoutUI(mGraphics->GetGraphics());
+    OnUIOpen();
   } catch (...) {
-    // The object's destructor closes whatever it opened.
     std::unique_ptr<IGraphicsEditor> graphics = std::move(mGraphics);
     mView = nullptr;
+    if (windowOpen)
+      graphics->CloseWindow();
     throw;
   }
   return mView;
@@ -63,7 +67,7 @@ void IGEditorDelegate::SendParameterValueFromDelegate(int paramIdx, double value
     if (const IParam* param = GetParam(paramIdx)) {
       const double normalizedValue = normalized ? value : param->ToNormalized(param->Constrain(value));
       if (std::isfinite(normalizedValue))
-        mGraphics->SetControlValuesFromDelegate(paramIdx, std::clamp(normalizedValue, 0.0, 1.0));
+        mGraphics->SetControlValueFromDelegate(paramIdx, std::clamp(normalizedValue, 0.0, 1.0));
     }
   }
   IEditorDelegate::SendParameterValueFromDelegate(paramIdx, value, normalized);
