@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+
+#include "wdlmutex.h"
 #if defined(__SSE__) || defined(_M_X64)
 #include <xmmintrin.h>
 #define UMBERGROVE_HAS_MXCSR 1
@@ -11,6 +13,60 @@ namespace {
 constexpr float kLowpassQ1 = 0.541f;
 constexpr float kLowpassQ2 = 1.306563f;
 constexpr float kHighpassQ = 0.5773f;
+
+// The parameter table, in the order of definition. An enumerated parameter
+// has the values 0 and 1, shown as its two item texts, and no label. A
+// parameter's default is the initial value of the member it drives.
+enum ParamKind { kEnum, kDouble };
+
+const iplug::IParam::ShapeLinear kLinear;
+const iplug::IParam::ShapeExp kExponential;
+const iplug::IParam::ShapePowCurve kSubLevelCurve(0.735);
+
+struct ParamDef {
+  EParams paramIdx;
+  const char* name;
+  ParamKind kind;
+  double minVal;
+  double maxVal;
+  double step;
+  const char* label;
+  const iplug::IParam::Shape* shape;
+  const char* item0;
+  const char* item1;
+};
+
+constexpr ParamDef kParamDefs[] = {
+    {kBypass, "Bypass", kEnum, 0, 1, 1, "", &kLinear, "Process", "Bypassed"},
+    {kSubSolo, "SubSolo", kEnum, 0, 1, 1, "", &kLinear, "FullMix", "SubSolo"},
+    {kSubLevel, "Sub Level", kDouble, -15, 10, 0.1, "db", &kSubLevelCurve, nullptr, nullptr},
+    {kFillBelow, "Fill Below", kDouble, 40, 160, 1, "Hz", &kExponential, nullptr, nullptr},
+    {kOutputTrim, "Output Trim", kDouble, -6, 6, 0.1, "dB", &kLinear, nullptr, nullptr},
+    {kOutputHPF, "Output HPF", kDouble, 10, 100, 1, "Hz", &kExponential, nullptr, nullptr},
+    {kLFE, "LFE", kEnum, 0, 1, 1, "", &kLinear, "In", "Out"},
+    {kHPF, "HPF", kEnum, 0, 1, 1, "", &kLinear, "In", "Out"},
+    {kSubPolarity, "Sub Polarity", kEnum, 0, 1, 1, "", &kLinear, "Normal", "Inverted"},
+    {kSubStereoMode, "Sub Mode", kEnum, 0, 1, 1, "", &kLinear, "Mono", "Stereo"},
+    {kLFETiming, "LFE Timing", kDouble, -50, 50, 0.1, "mS", &kLinear, nullptr, nullptr},
+};
+static_assert(sizeof(kParamDefs) / sizeof(kParamDefs[0]) == kNumParams, "one row per parameter");
+
+void InitParam(iplug::IParam& param, const ParamDef& def, double defaultValue) {
+  if (def.kind == kEnum)
+    param.InitEnum(def.name, static_cast<int>(defaultValue), 2, "", 0, "", def.item0, def.item1);
+  else
+    param.InitDouble(def.name,
+                     defaultValue,
+                     def.minVal,
+                     def.maxVal,
+                     def.step,
+                     def.label,
+                     0,
+                     "",
+                     *def.shape,
+                     iplug::IParam::kUnitCustom,
+                     nullptr);
+}
 
 // The preset table: values in the parameters' own units, switches as 0 or 1.
 struct FactoryPreset {
@@ -67,15 +123,36 @@ private:
 } // namespace
 
 iplug::Config Umbergrove::MakeConfig() {
-  return iplug::Config {
-    kNumParams, kNumPresets, "1-1 2-2", kPlugName, kPlugName, kPlugMaker, kPlugVersionHex, kPlugCode,
-        kPlugMakerCode, 0, false, false, false, false, 0, true, 400, 450, 200, 800, 225, 900, false,
+  iplug::Config config{};
+  config.paramCount = kNumParams;
+  config.presetCount = kNumPresets;
+  config.channelIOStr = "1-1 2-2";
+  config.pluginName = kPlugName;
+  config.productName = kPlugName;
+  config.makerName = kPlugMaker;
+  config.versionHex = kPlugVersionHex;
+  config.pluginCode = kPlugCode;
+  config.makerCode = kPlugMakerCode;
+  config.initialLatency = 0;
+  config.receivesMidi = false;
+  config.sendsMidi = false;
+  config.supportsMPE = false;
+  config.stateInChunks = false;
+  config.pluginType = 0;
+  config.hasEditor = true;
+  config.editorWidth = 400;
+  config.editorHeight = 450;
+  config.minEditorWidth = 200;
+  config.maxEditorWidth = 800;
+  config.minEditorHeight = 225;
+  config.maxEditorHeight = 900;
+  config.hostResizesEditor = false;
 #if defined(AAX_API)
-        "",
+  config.bundleID = "";
 #else
-        "com.Brackfern.vst3.Umbergrove",
+  config.bundleID = "com.Brackfern.vst3.Umbergrove";
 #endif
-  };
+  return config;
 }
 
 Umbergrove::Umbergrove(const iplug::InstanceInfo& info) : iplug::Plugin(info, MakeConfig()) {
@@ -106,72 +183,36 @@ Umbergrove::Umbergrove(const iplug::InstanceInfo& info) : iplug::Plugin(info, Ma
   SetChannelLabel(iplug::kOutput, 0, "Output-L", false);
   SetChannelLabel(iplug::kOutput, 1, "Output-R", false);
 
-  using iplug::IParam;
-  GetParam(kBypass)->InitEnum("Bypass", mBypass ? 1 : 0, 2, "", 0, "", "Process", "Bypassed");
-  GetParam(kSubSolo)->InitEnum("SubSolo", mSubSolo ? 1 : 0, 2, "", 0, "", "FullMix", "SubSolo");
-  GetParam(kSubLevel)->InitDouble("Sub Level",
-                                  mSubLevelDB.load(),
-                                  -15.,
-                                  10.,
-                                  0.1,
-                                  "db",
-                                  0,
-                                  "",
-                                  IParam::ShapePowCurve(0.735),
-                                  IParam::kUnitCustom,
-                                  nullptr);
-  GetParam(kFillBelow)
-      ->InitDouble("Fill Below",
-                   mFillBelowHz.load(),
-                   40.,
-                   160.,
-                   1.,
-                   "Hz",
-                   0,
-                   "",
-                   IParam::ShapeExp(),
-                   IParam::kUnitCustom,
-                   nullptr);
-  GetParam(kOutputTrim)
-      ->InitDouble("Output Trim",
-                   mTrimDB.load(),
-                   -6.,
-                   6.,
-                   0.1,
-                   "dB",
-                   0,
-                   "",
-                   IParam::ShapeLinear(),
-                   IParam::kUnitCustom,
-                   nullptr);
-  GetParam(kOutputHPF)
-      ->InitDouble("Output HPF",
-                   mOutputHPFHz.load(),
-                   10.,
-                   100.,
-                   1.,
-                   "Hz",
-                   0,
-                   "",
-                   IParam::ShapeExp(),
-                   IParam::kUnitCustom,
-                   nullptr);
-  GetParam(kLFE)->InitEnum("LFE", mLFEOn ? 1 : 0, 2, "", 0, "", "In", "Out");
-  GetParam(kHPF)->InitEnum("HPF", mHPFOn ? 1 : 0, 2, "", 0, "", "In", "Out");
-  GetParam(kSubPolarity)->InitEnum("Sub Polarity", mSubInverted ? 1 : 0, 2, "", 0, "", "Normal", "Inverted");
-  GetParam(kSubStereoMode)->InitEnum("Sub Mode", mSubStereo ? 1 : 0, 2, "", 0, "", "Mono", "Stereo");
-  GetParam(kLFETiming)
-      ->InitDouble("LFE Timing",
-                   mLFETimingMs.load(),
-                   -50.,
-                   50.,
-                   0.1,
-                   "mS",
-                   0,
-                   "",
-                   IParam::ShapeLinear(),
-                   IParam::kUnitCustom,
-                   nullptr);
+  const auto initialValue = [this](int paramIdx) -> double {
+    switch (paramIdx) {
+    case kBypass:
+      return mBypass ? 1 : 0;
+    case kSubLevel:
+      return mSubLevelDB.load();
+    case kFillBelow:
+      return mFillBelowHz.load();
+    case kOutputTrim:
+      return mTrimDB.load();
+    case kOutputHPF:
+      return mOutputHPFHz.load();
+    case kLFE:
+      return mLFEOn ? 1 : 0;
+    case kHPF:
+      return mHPFOn ? 1 : 0;
+    case kSubSolo:
+      return mSubSolo ? 1 : 0;
+    case kSubPolarity:
+      return mSubInverted ? 1 : 0;
+    case kSubStereoMode:
+      return mSubStereo ? 1 : 0;
+    case kLFETiming:
+      return mLFETimingMs.load();
+    default:
+      return 0;
+    }
+  };
+  for (const ParamDef& def : kParamDefs)
+    InitParam(*GetParam(def.paramIdx), def, initialValue(def.paramIdx));
 
   // No editor yet: the graphics factory and layout are not installed.
 
@@ -206,6 +247,13 @@ Umbergrove::Umbergrove(const iplug::InstanceInfo& info) : iplug::Plugin(info, Ma
                               kLFETiming,
                               p.lfeTimingMs);
   }
+}
+
+// Constructions never interleave: one recursive lock for the whole module.
+iplug::Plugin* iplug::MakePlug(const InstanceInfo& info) {
+  static WDL_Mutex sMutex;
+  WDL_MutexLock lock(&sMutex);
+  return new Umbergrove(info);
 }
 
 Umbergrove::~Umbergrove() {
@@ -244,7 +292,7 @@ int Umbergrove::LFEDelayTargetFor(float timingMs, float rate) {
   return static_cast<int>(c);
 }
 
-void Umbergrove::OnParamChange(int paramIdx) {
+void Umbergrove::OnParamChange(int paramIdx) noexcept {
   if (paramIdx < 0 || paramIdx >= kNumParams)
     return;
   const double v = GetParam(paramIdx)->Value();

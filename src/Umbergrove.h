@@ -59,7 +59,7 @@ public:
   ~Umbergrove() override;
 
   using iplug::Plugin::OnParamChange;
-  void OnParamChange(int paramIdx) override;
+  void OnParamChange(int paramIdx) noexcept override;
   void OnParamChangeUI(int paramIdx, iplug::EParamSource source) override;
   void OnIdle() override;
   void ProcessBlock(double** inputs, double** outputs, int nFrames) noexcept override;

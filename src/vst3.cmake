@@ -3,7 +3,7 @@
 add_library(umbergrove_vst3 MODULE ${CMAKE_CURRENT_LIST_DIR}/UmbergroveVST3Entry.cpp)
 umbergrove_plugin_sources(umbergrove_vst3)
 target_compile_definitions(umbergrove_vst3 PRIVATE VST3_API)
-target_link_libraries(umbergrove_vst3 PRIVATE iplug_vst3)
+target_link_libraries(umbergrove_vst3 PRIVATE iplug_vst3 iplug_vst3_module)
 umbergrove_package_module(umbergrove_vst3
   FORMAT VST3
   BUNDLE ${CMAKE_BINARY_DIR}/Umbergrove.vst3

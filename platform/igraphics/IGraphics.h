@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "IGraphicsConstants.h"
+#include "IGraphicsEditorDelegate.h"
 #include "IGraphicsStructs.h"
 
 namespace iplug {
@@ -69,7 +70,7 @@ private:
   std::string mResourceName;
 };
 
-class IGraphics {
+class IGraphics : public IGraphicsEditor {
 public:
   // The delegate supplies the parameters and receives the edits (see
   // IControl). Width and height are in points.
@@ -79,6 +80,7 @@ public:
   IGraphics& operator=(const IGraphics&) = delete;
 
   IEditorDelegate* GetDelegate() const { return &mDelegate; }
+  IGraphics* GetGraphics() override { return this; }
 
   // ---- Platform: the window or offscreen image ----
   // Opens the view (a child of pParent where the platform has windows) and

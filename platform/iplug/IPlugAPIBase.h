@@ -4,13 +4,10 @@
 //
 // Threads: SetParameterValue and the Send/Inform calls run on the main thread.
 // The Inform* hooks are no-ops here; a format wrapper overrides them to tell
-// its host (they must not block). OnIdle runs every kIdleTimerMs on the thread
-// that drives OnTimer: the wrapper's main loop, or the idle timer's own thread
-// when StartIdleTimer was called.
+// its host (they must not block). OnTimer and OnIdle run every kIdleTimerMs
+// on the host's UI thread, driven by the format wrapper; the framework has no
+// timer thread of its own.
 
-#include <memory>
-
-#include "IPlugTimer.h"
 #include "IPluginBase.h"
 
 namespace iplug {
@@ -19,13 +16,10 @@ public:
   IPlugAPIBase(const Config& config, EAPI plugAPI);
   ~IPlugAPIBase() override;
 
-  // The idle tick (main thread, every kIdleTimerMs).
+  // The plug-in's idle work (UI thread, every kIdleTimerMs).
   virtual void OnIdle() {}
-  void OnTimer(Timer& timer) { OnIdle(); }
-  // Runs OnTimer every kIdleTimerMs on a thread of its own. The owner must
-  // stop it before the plug-in object starts to be destroyed.
-  void StartIdleTimer();
-  void StopIdleTimer();
+  // The wrapper's tick: runs OnIdle.
+  void OnTimer() override { OnIdle(); }
 
   // An edit from the plug-in's own side (editor): stores the normalised
   // value, informs the host, then calls OnParamChange(paramIdx, kUI, -1).
@@ -40,8 +34,5 @@ public:
   void EndInformHostOfParamChangeFromUI(int paramIdx) override { EndInformHostOfParamChange(paramIdx); }
   // SetParameterValue, then OnParamChangeUI(paramIdx, kUI).
   void SendParameterValueFromUI(int paramIdx, double normalizedValue) override;
-
-private:
-  std::unique_ptr<Timer> mTimer;
 };
 } // namespace iplug

@@ -6,7 +6,9 @@
 // on the host's main thread, never while Process runs (Prepare allocates).
 // Process and SetParameterFromHost run on the audio thread: they allocate
 // nothing and take no lock. SetParameterValue (IPlugAPIBase) is the editor's
-// road and runs on the main thread, possibly while Process runs.
+// road and runs on the main thread, possibly while Process runs. A host that
+// shows the editor opens and closes it with OpenWindow and CloseWindow and
+// calls OnTimer every kIdleTimerMs, all on its main thread.
 
 #include "IPlugAPIBase.h"
 #include "IPlugProcessor.h"

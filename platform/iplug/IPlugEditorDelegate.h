@@ -9,6 +9,10 @@
 // ProcessBlock; an override must not block, allocate or call into the editor.
 // OnParamChangeUI, OnParamReset, OnRestoreState and the UI calls run on the
 // main thread only.
+//
+// The graphics editor's side (opening and closing the window, values sent to
+// the controls, the idle tick) is igraphics::IGEditorDelegate, which derives
+// from this class; the plug-in base derives from that.
 
 #include <memory>
 #include <vector>
@@ -31,9 +35,9 @@ public:
 
   // A parameter's stored value has changed. The three-argument form is the one
   // the framework calls; it forwards to the one-argument form and drops the
-  // source and sample offset.
-  virtual void OnParamChange(int paramIdx, EParamSource source, int sampleOffset = -1);
-  virtual void OnParamChange(int paramIdx) {}
+  // source and sample offset. Both may run on the audio thread: noexcept.
+  virtual void OnParamChange(int paramIdx, EParamSource source, int sampleOffset = -1) noexcept;
+  virtual void OnParamChange(int paramIdx) noexcept {}
 
   // A parameter's value has to be reflected outside the audio path (main thread).
   virtual void OnParamChangeUI(int paramIdx, EParamSource source = kUnknown) {}
@@ -43,8 +47,9 @@ public:
   virtual void OnParamReset(EParamSource source);
 
   // Every parameter value has been replaced (preset recall, state restore):
-  // a wrapper tells its host and the editor. Main thread; no-op here.
-  virtual void OnRestoreState() {}
+  // every value is sent to the editor (SendParameterValueFromDelegate). A
+  // wrapper that must tell its host as well extends this. Main thread.
+  virtual void OnRestoreState();
 
   // Calls from an editor control (main thread).
   virtual void BeginInformHostOfParamChangeFromUI(int paramIdx) {}
@@ -52,11 +57,14 @@ public:
   // A control moved a parameter: runs OnParamChangeUI here; IPlugAPIBase
   // stores the value and informs the host first.
   virtual void SendParameterValueFromUI(int paramIdx, double normalizedValue);
-  // The delegate sends a value to the editor's controls; the controls' owner
-  // reacts as to any change from outside the editor, with OnParamChangeUI.
+  // The delegate sends a value to the editor: runs OnParamChangeUI here; a
+  // graphics delegate shows it on the controls first.
   virtual void SendParameterValueFromDelegate(int paramIdx, double value, bool normalized);
 
-  virtual void OnUIOpen() {}
+  // The editor has been laid out: every parameter's value is sent to it,
+  // index by index. Main thread.
+  virtual void OnUIOpen();
+  // The editor is about to close. Main thread.
   virtual void OnUIClose() {}
 
 private:

@@ -106,10 +106,6 @@ public:
   // Followed by nEnums item texts (const char*), item i standing for the value i.
   void InitEnum(const char* name, int defaultValue, int nEnums, const char* label = "", int flags = 0,
                 const char* group = "", const char* listItems = nullptr, ...);
-  void InitBool(const char* name, bool defaultValue, const char* label = "", int flags = 0,
-                const char* group = "", const char* offText = "off", const char* onText = "on");
-  void InitInt(const char* name, int defaultValue, int minVal, int maxVal, const char* label = "",
-               int flags = 0, const char* group = "");
   void SetDisplayText(double value, const char* str);
 
   // Value (any thread, wait-free, no allocation).

@@ -6,12 +6,12 @@
 // Threads:
 // - ProcessBlock and ProcessBuffers run on the audio thread, one block at a
 //   time. They must not allocate, block or take a lock.
-// - OnReset, OnActivate and the set-up setters (SetSampleRate, SetBlockSize,
-//   SetBypassed, SetRenderingOffline) run on the host's set-up thread, never
-//   while a block is processed; they may allocate (SetBlockSize sizes the
-//   scratch channels).
-// - SetChannelConnections and the queries are wait-free and may run on any
-//   thread; a wrapper calls them before a block or from its set-up calls.
+// - OnReset, OnActivate and the set-up setters (SetSampleRate, SetBlockSize)
+//   run on the host's set-up thread, never while a block is processed; they
+//   may allocate (SetBlockSize sizes the scratch channels).
+// - ConnectChannels, SetChannelConnections and the queries are wait-free and
+//   may run on any thread; a wrapper calls them before a block or from its
+//   set-up calls.
 // - GetBusName, SetChannelLabel and GetChannelLabel run on the main thread.
 
 #include <atomic>
@@ -32,7 +32,7 @@ public:
 
   // Audio thread. inputs and outputs hold MaxNChannels() channel pointers each,
   // valid for nFrames samples; the default copies inputs to outputs.
-  virtual void ProcessBlock(double** inputs, double** outputs, int nFrames);
+  virtual void ProcessBlock(double** inputs, double** outputs, int nFrames) noexcept;
   // Set-up thread: the host set the rate or block size, or stopped processing.
   virtual void OnReset() {}
   // Set-up thread: the host (de)activated the plug-in.
@@ -46,16 +46,12 @@ public:
   // Stores the latency. A wrapper overrides this to tell its host, and calls
   // this base version.
   virtual void SetLatency(int latency);
-  bool IsBypassed() const { return mBypassed; }
-  bool IsRenderingOffline() const { return mRenderingOffline; }
 
   // Channel I/O from the configuration's channel I/O text.
   int NIOConfigs() const { return static_cast<int>(mIOConfigs.size()); }
-  const IOConfig* GetIOConfig(int idx) const;
   // Whether some configuration has exactly nIn inputs and nOut outputs.
   bool LegalIO(int nIn, int nOut) const;
   int MaxNChannels(ERoute direction) const { return static_cast<int>(mChannels[direction].size()); }
-  int MaxNBuses(ERoute direction) const { return mMaxNBuses[direction]; }
   int NChannelsConnected(ERoute direction) const;
   int NInChansConnected() const { return NChannelsConnected(kInput); }
   int NOutChansConnected() const { return NChannelsConnected(kOutput); }
@@ -77,9 +73,15 @@ public:
   // The largest block the host will send; sizes the scratch channels.
   void SetBlockSize(int blockSize);
   // Marks n channels from idx connected or not (indices outside are ignored).
-  void SetChannelConnections(ERoute direction, int idx, int n, bool connected);
-  void SetBypassed(bool bypassed) { mBypassed = bypassed; }
-  void SetRenderingOffline(bool offline) { mRenderingOffline = offline; }
+  void SetChannelConnections(ERoute direction, int idx, int n, bool connected) noexcept;
+  // Every wrapper's road to the connections of one direction: the first n
+  // channels are connected and the rest are not. With the host's channel
+  // pointers, a null pointer among the first n counts as not connected.
+  void ConnectChannels(ERoute direction, int n) noexcept;
+  template <typename T> void ConnectChannels(ERoute direction, int n, T* const* buffers) noexcept {
+    for (int c = 0; c < MaxNChannels(direction); ++c)
+      SetChannelConnections(direction, c, 1, c < n && buffers && buffers[c] != nullptr);
+  }
 
   // Audio thread: runs ProcessBlock on a host's channels. The samples pass
   // through the processor's own double channels, so a host may process in
@@ -106,10 +108,7 @@ private:
   double mSampleRate = DEFAULT_SAMPLE_RATE;
   int mBlockSize = 0;
   std::atomic<int> mLatency{0};
-  bool mBypassed = false;
-  bool mRenderingOffline = false;
   std::vector<IOConfig> mIOConfigs;
-  int mMaxNBuses[2] = {0, 0};
   std::vector<IChannelData> mChannels[2];
   std::vector<std::vector<double>> mScratch[2];
   std::vector<double*> mScratchPtrs[2];

@@ -56,11 +56,9 @@ public:
   int GetInt32(int32_t* value, int startPos) const;
 
   void Clear() { mBytes.clear(); }
-  void Resize(int size) { mBytes.resize(static_cast<size_t>(size)); }
   int Size() const { return static_cast<int>(mBytes.size()); }
   uint8_t* GetData() { return mBytes.data(); }
   const uint8_t* GetData() const { return mBytes.data(); }
-  bool IsEqual(const IByteChunk& other) const { return mBytes == other.mBytes; }
 
 private:
   std::vector<uint8_t> mBytes;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "IPlugEditorDelegate.h"
+#include "IGraphicsEditorDelegate.h"
 #include "IPlugStructs.h"
 #include "wdlstring.h"
 
@@ -21,7 +21,7 @@ struct IPreset {
   IByteChunk mChunk;
 };
 
-class IPluginBase : public IEditorDelegate {
+class IPluginBase : public igraphics::IGEditorDelegate {
 public:
   IPluginBase(const Config& config, EAPI plugAPI);
   ~IPluginBase() override;

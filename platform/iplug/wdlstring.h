@@ -18,12 +18,6 @@ public:
       __attribute__((format(printf, 3, 4)))
 #endif
       ;
-  void AppendFormatted(int maxLen, const char* fmt, ...)
-#if defined(__GNUC__)
-      __attribute__((format(printf, 3, 4)))
-#endif
-      ;
-  void SetLen(int length);
   void Clear() { mStr.clear(); }
 
   const char* Get() const { return mStr.c_str(); }

@@ -3,7 +3,6 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -240,37 +239,6 @@ TEST(PlugAPIBase, AValueSentFromTheDelegateReachesOnlyTheUISide) {
   plug.SendParameterValueFromDelegate(kTestGain, 0.25, true);
   EXPECT_EQ(plug.mCalls, std::vector<std::string>{"ui 1"});
   EXPECT_TRUE(plug.mForwarded.empty());
-}
-
-namespace {
-class IdleCounter : public TestPlug {
-public:
-  void OnIdle() override {
-    {
-      std::lock_guard<std::mutex> lock(mMutex);
-      ++mTicks;
-    }
-    mTicked.notify_all();
-  }
-  std::mutex mMutex;
-  std::condition_variable mTicked;
-  int mTicks = 0;
-};
-} // namespace
-
-TEST(PlugAPIBase, IdleTimerCallsOnIdleUntilStopped) {
-  IdleCounter plug;
-  plug.OnTimer(*iplug::Timer::Create([](iplug::Timer&) {}, 1000));
-  EXPECT_EQ(plug.mTicks, 1);
-  plug.StartIdleTimer();
-  {
-    std::unique_lock<std::mutex> lock(plug.mMutex);
-    EXPECT_TRUE(plug.mTicked.wait_for(lock, std::chrono::seconds(10), [&] { return plug.mTicks >= 3; }));
-  }
-  plug.StopIdleTimer();
-  std::lock_guard<std::mutex> lock(plug.mMutex);
-  const int ticks = plug.mTicks;
-  EXPECT_GE(ticks, 3);
 }
 
 TEST(WDLMutex, IsRecursive) {

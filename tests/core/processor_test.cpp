@@ -52,6 +52,43 @@ TEST(ChannelIO, LabelsConnectionsAndLegalCounts) {
   EXPECT_FALSE(plug.IsChannelConnected(kInput, -1));
 }
 
+TEST(ChannelIO, ConnectChannelsTakesTheFirstNAndDropsTheRest) {
+  double sample = 0.0;
+  double* both[] = {&sample, &sample};
+  double* rightOnly[] = {nullptr, &sample};
+  double* leftOnly[] = {&sample, nullptr};
+  struct Case {
+    const char* what;
+    int n;
+    double* const* buffers; // null: by count
+    bool left;
+    bool right;
+  };
+  const Case cases[] = {
+      {"two", 2, nullptr, true, true},
+      {"one", 1, nullptr, true, false},
+      {"none", 0, nullptr, false, false},
+      {"more than there are", 5, nullptr, true, true},
+      {"two buffers", 2, both, true, true},
+      {"one of two buffers", 1, both, true, false},
+      {"null left buffer", 2, rightOnly, false, true},
+      {"null right buffer", 2, leftOnly, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestPlug plug;
+    // Whatever was connected before does not survive.
+    plug.SetChannelConnections(kOutput, 0, 2, true);
+    if (c.buffers)
+      plug.ConnectChannels(kOutput, c.n, c.buffers);
+    else
+      plug.ConnectChannels(kOutput, c.n);
+    EXPECT_EQ(plug.IsChannelConnected(kOutput, 0), c.left);
+    EXPECT_EQ(plug.IsChannelConnected(kOutput, 1), c.right);
+    EXPECT_EQ(plug.NInChansConnected(), 0) << "the other direction is untouched";
+  }
+}
+
 TEST(DirectHost, PrepareSetsUpThenResetsAndActivates) {
   TestPlug plug;
   EXPECT_FALSE(plug.Prepare(48000, 256, 1, 2));
@@ -74,7 +111,7 @@ namespace {
 // Output = input + 10 * channel, and records the block lengths it saw.
 class OffsetPlug : public TestPlug {
 public:
-  void ProcessBlock(double** inputs, double** outputs, int nFrames) override {
+  void ProcessBlock(double** inputs, double** outputs, int nFrames) noexcept override {
     mBlocks.push_back(nFrames);
     for (int c = 0; c < 2; ++c)
       for (int i = 0; i < nFrames; ++i)

@@ -15,30 +15,32 @@ enum ETestParams {
 };
 
 inline iplug::Config TestConfig(int nPresets = 3) {
-  return iplug::Config{kTestNumParams,
-                       nPresets,
-                       "1-1 2-2",
-                       "Test Plug",
-                       "Test Product",
-                       "Test Maker",
-                       0x00020103,
-                       0x54737431,
-                       0x4D616B72,
-                       7,
-                       false,
-                       false,
-                       false,
-                       false,
-                       0,
-                       true,
-                       300,
-                       200,
-                       150,
-                       600,
-                       100,
-                       400,
-                       false,
-                       "com.test.plug"};
+  iplug::Config config{};
+  config.paramCount = kTestNumParams;
+  config.presetCount = nPresets;
+  config.channelIOStr = "1-1 2-2";
+  config.pluginName = "Test Plug";
+  config.productName = "Test Product";
+  config.makerName = "Test Maker";
+  config.versionHex = 0x00020103;
+  config.pluginCode = 0x54737431;
+  config.makerCode = 0x4D616B72;
+  config.initialLatency = 7;
+  config.receivesMidi = false;
+  config.sendsMidi = false;
+  config.supportsMPE = false;
+  config.stateInChunks = false;
+  config.pluginType = 0;
+  config.hasEditor = true;
+  config.editorWidth = 300;
+  config.editorHeight = 200;
+  config.minEditorWidth = 150;
+  config.maxEditorWidth = 600;
+  config.minEditorHeight = 100;
+  config.maxEditorHeight = 400;
+  config.hostResizesEditor = false;
+  config.bundleID = "com.test.plug";
+  return config;
 }
 
 class TestPlug : public iplug::IPlugDirect {
@@ -49,11 +51,11 @@ public:
     GetParam(kTestFreq)->InitDouble("Freq", 200, 20, 2000, 1, "Hz", 0, "", iplug::IParam::ShapeExp());
   }
 
-  void OnParamChange(int paramIdx, iplug::EParamSource source, int sampleOffset) override {
+  void OnParamChange(int paramIdx, iplug::EParamSource source, int sampleOffset) noexcept override {
     mCalls.push_back("change " + std::to_string(paramIdx));
     iplug::IPlugDirect::OnParamChange(paramIdx, source, sampleOffset);
   }
-  void OnParamChange(int paramIdx) override { mForwarded.push_back(paramIdx); }
+  void OnParamChange(int paramIdx) noexcept override { mForwarded.push_back(paramIdx); }
   void OnParamChangeUI(int paramIdx, iplug::EParamSource source) override {
     mCalls.push_back("ui " + std::to_string(paramIdx));
   }

@@ -29,7 +29,7 @@ public:
     // 0..2: -12..12 dB, default 0 (normalised 0.5); 3: an on/off switch.
     for (int i = 0; i < nParams; ++i) {
       if (i == kSwitchParam)
-        GetParam(i)->InitBool("Switch", false);
+        GetParam(i)->InitEnum("Switch", 0, 2, "", 0, "", "off", "on");
       else
         GetParam(i)->InitDouble("p", 0.0, -12.0, 12.0, 0.1, "dB");
     }

@@ -219,6 +219,11 @@ tresult IPlugVST3::setParamNormalized(ParamID id, ParamValue value) {
   return result;
 }
 
+// The editor's view comes with the window layer. While a view is attached it
+// registers a Linux::IRunLoop timer of kIdleTimerMs with the host's frame and
+// calls OnTimer from its onTimer, on the host's UI thread; it opens and closes
+// the editor with OpenWindow and CloseWindow, and unregisters the timer in
+// removed(). Without a view nothing drives the idle tick.
 IPlugView* IPlugVST3::createView(FIDString) { return nullptr; }
 
 tresult IPlugVST3::getUnitInfo(int32 unitIndex, UnitInfo& info) {

@@ -34,10 +34,8 @@ void IPlugVST3ProcessorBase::Activate(bool active) {
     if (GetBlockSize() < 1)
       SetBlockSize(DEFAULT_BLOCK_SIZE);
     // Until audio arrives, the arrangement tells which channels are connected.
-    SetChannelConnections(ERoute::kInput, 0, MaxNChannels(ERoute::kInput), false);
-    SetChannelConnections(ERoute::kInput, 0, mArrInChannels.load(), true);
-    SetChannelConnections(ERoute::kOutput, 0, MaxNChannels(ERoute::kOutput), false);
-    SetChannelConnections(ERoute::kOutput, 0, mArrOutChannels.load(), true);
+    ConnectChannels(ERoute::kInput, mArrInChannels.load());
+    ConnectChannels(ERoute::kOutput, mArrOutChannels.load());
     OnActivate(true);
     PrepareBypassDelay();
     mActive.store(true, std::memory_order_release);
@@ -125,10 +123,8 @@ void IPlugVST3ProcessorBase::ProcessAudioT(ProcessData& data, T** in, int nIn, T
   // A block without frames (a parameter flush) leaves the connections as the
   // last audio found them.
   if (nFrames > 0) {
-    for (int c = 0; c < MaxNChannels(ERoute::kInput); ++c)
-      SetChannelConnections(ERoute::kInput, c, 1, c < nIn && in && in[c] != nullptr);
-    for (int c = 0; c < MaxNChannels(ERoute::kOutput); ++c)
-      SetChannelConnections(ERoute::kOutput, c, 1, c < nOut && out && out[c] != nullptr);
+    ConnectChannels(ERoute::kInput, nIn, in);
+    ConnectChannels(ERoute::kOutput, nOut, out);
   }
 
   if (GetHostBypass()) {

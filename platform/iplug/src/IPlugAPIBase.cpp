@@ -3,19 +3,7 @@
 namespace iplug {
 IPlugAPIBase::IPlugAPIBase(const Config& config, EAPI plugAPI) : IPluginBase(config, plugAPI) {}
 
-IPlugAPIBase::~IPlugAPIBase() { StopIdleTimer(); }
-
-void IPlugAPIBase::StartIdleTimer() {
-  if (!mTimer)
-    mTimer = Timer::Create([this](Timer& timer) { OnTimer(timer); }, kIdleTimerMs);
-}
-
-void IPlugAPIBase::StopIdleTimer() {
-  if (mTimer) {
-    mTimer->Stop();
-    mTimer.reset();
-  }
-}
+IPlugAPIBase::~IPlugAPIBase() = default;
 
 void IPlugAPIBase::SetParameterValue(int paramIdx, double normalizedValue) {
   IParam* param = GetParam(paramIdx);

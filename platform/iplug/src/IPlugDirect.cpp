@@ -11,10 +11,8 @@ bool IPlugDirect::Prepare(double sampleRate, int maxBlockSize, int nInputs, int 
     return false;
   SetSampleRate(sampleRate);
   SetBlockSize(maxBlockSize);
-  SetChannelConnections(kInput, 0, MaxNChannels(kInput), false);
-  SetChannelConnections(kOutput, 0, MaxNChannels(kOutput), false);
-  SetChannelConnections(kInput, 0, nInputs, true);
-  SetChannelConnections(kOutput, 0, nOutputs, true);
+  ConnectChannels(kInput, nInputs);
+  ConnectChannels(kOutput, nOutputs);
   OnReset();
   OnActivate(true);
   return true;

@@ -16,7 +16,7 @@ const IParam* IEditorDelegate::GetParam(int paramIdx) const {
   return (paramIdx >= 0 && paramIdx < NParams()) ? mParams[static_cast<size_t>(paramIdx)].get() : nullptr;
 }
 
-void IEditorDelegate::OnParamChange(int paramIdx, EParamSource source, int sampleOffset) {
+void IEditorDelegate::OnParamChange(int paramIdx, EParamSource source, int sampleOffset) noexcept {
   OnParamChange(paramIdx);
 }
 
@@ -25,6 +25,16 @@ void IEditorDelegate::OnParamReset(EParamSource source) {
     OnParamChange(i, source, -1);
     OnParamChangeUI(i, source);
   }
+}
+
+void IEditorDelegate::OnRestoreState() {
+  for (int i = 0; i < NParams(); ++i)
+    SendParameterValueFromDelegate(i, GetParam(i)->GetNormalized(), true);
+}
+
+void IEditorDelegate::OnUIOpen() {
+  for (int i = 0; i < NParams(); ++i)
+    SendParameterValueFromDelegate(i, GetParam(i)->GetNormalized(), true);
 }
 
 void IEditorDelegate::SendParameterValueFromUI(int paramIdx, double normalizedValue) {

@@ -132,40 +132,6 @@ void IParam::InitEnum(const char* name, int defaultValue, int nEnums, const char
   va_end(args);
 }
 
-void IParam::InitBool(const char* name, bool defaultValue, const char* label, int flags, const char* group,
-                      const char* offText, const char* onText) {
-  InitCommon(name,
-             kTypeBool,
-             defaultValue ? 1.0 : 0.0,
-             0.0,
-             1.0,
-             1.0,
-             label,
-             flags | kFlagStepped,
-             group,
-             ShapeLinear(),
-             kUnitCustom,
-             nullptr);
-  SetDisplayText(0.0, offText ? offText : "");
-  SetDisplayText(1.0, onText ? onText : "");
-}
-
-void IParam::InitInt(const char* name, int defaultValue, int minVal, int maxVal, const char* label, int flags,
-                     const char* group) {
-  InitCommon(name,
-             kTypeInt,
-             defaultValue,
-             minVal,
-             maxVal,
-             1.0,
-             label,
-             flags | kFlagStepped,
-             group,
-             ShapeLinear(),
-             kUnitCustom,
-             nullptr);
-}
-
 void IParam::SetDisplayText(double value, const char* str) {
   for (DisplayText& text : mDisplayTexts) {
     if (text.mValue == value) {

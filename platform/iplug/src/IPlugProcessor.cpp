@@ -32,8 +32,9 @@ bool ParseBuses(const std::string& text, ERoute direction, std::vector<IBusInfo>
 IPlugProcessor::IPlugProcessor(const Config& config, EAPI plugAPI) : mLatency(config.initialLatency) {
   int totalIn = 0;
   int totalOut = 0;
-  ParseChannelIOStr(
-      config.channelIOStr, mIOConfigs, totalIn, totalOut, mMaxNBuses[kInput], mMaxNBuses[kOutput]);
+  int nInBuses = 0;
+  int nOutBuses = 0;
+  ParseChannelIOStr(config.channelIOStr, mIOConfigs, totalIn, totalOut, nInBuses, nOutBuses);
   mChannels[kInput] = std::vector<IChannelData>(static_cast<size_t>(totalIn));
   mChannels[kOutput] = std::vector<IChannelData>(static_cast<size_t>(totalOut));
   for (int i = 0; i < totalIn; ++i)
@@ -44,7 +45,7 @@ IPlugProcessor::IPlugProcessor(const Config& config, EAPI plugAPI) : mLatency(co
 
 IPlugProcessor::~IPlugProcessor() = default;
 
-void IPlugProcessor::ProcessBlock(double** inputs, double** outputs, int nFrames) {
+void IPlugProcessor::ProcessBlock(double** inputs, double** outputs, int nFrames) noexcept {
   const int nIn = MaxNChannels(kInput);
   for (int c = 0; c < MaxNChannels(kOutput); ++c) {
     if (c < nIn)
@@ -55,10 +56,6 @@ void IPlugProcessor::ProcessBlock(double** inputs, double** outputs, int nFrames
 }
 
 void IPlugProcessor::SetLatency(int latency) { mLatency.store(latency, std::memory_order_relaxed); }
-
-const IOConfig* IPlugProcessor::GetIOConfig(int idx) const {
-  return (idx >= 0 && idx < NIOConfigs()) ? &mIOConfigs[static_cast<size_t>(idx)] : nullptr;
-}
 
 bool IPlugProcessor::LegalIO(int nIn, int nOut) const {
   return std::any_of(mIOConfigs.begin(), mIOConfigs.end(), [&](const IOConfig& config) {
@@ -144,7 +141,14 @@ void IPlugProcessor::SetBlockSize(int blockSize) {
   }
 }
 
-void IPlugProcessor::SetChannelConnections(ERoute direction, int idx, int n, bool connected) {
+void IPlugProcessor::ConnectChannels(ERoute direction, int n) noexcept {
+  // One store per channel: a block running meanwhile never sees a channel
+  // that stays connected drop out.
+  for (int c = 0; c < MaxNChannels(direction); ++c)
+    SetChannelConnections(direction, c, 1, c < n);
+}
+
+void IPlugProcessor::SetChannelConnections(ERoute direction, int idx, int n, bool connected) noexcept {
   for (int c = std::max(idx, 0); c < idx + n && c < MaxNChannels(direction); ++c)
     mChannels[direction][static_cast<size_t>(c)].mConnected.store(connected, std::memory_order_relaxed);
 }

@@ -10,7 +10,7 @@ std::string Text(const char* str) { return str ? str : ""; }
 } // namespace
 
 IPluginBase::IPluginBase(const Config& config, EAPI plugAPI)
-    : IEditorDelegate(config.paramCount), mPluginName(Text(config.pluginName)),
+    : IGEditorDelegate(config.paramCount), mPluginName(Text(config.pluginName)),
       mProductName(Text(config.productName)), mMfrName(Text(config.makerName)),
       mBundleID(Text(config.bundleID)), mChannelIOStr(Text(config.channelIOStr)), mVersion(config.versionHex),
       mUniqueID(config.pluginCode), mMfrID(config.makerCode), mAPI(plugAPI), mPluginType(config.pluginType),

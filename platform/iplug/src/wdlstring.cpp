@@ -30,13 +30,6 @@ void WDL_String::SetFormatted(int maxLen, const char* fmt, ...) {
   va_end(args);
 }
 
-void WDL_String::AppendFormatted(int maxLen, const char* fmt, ...) {
-  va_list args;
-  va_start(args, fmt);
-  AppendFormattedV(maxLen, fmt, args);
-  va_end(args);
-}
-
 void WDL_String::AppendFormattedV(int maxLen, const char* fmt, va_list args) {
   va_list copy;
   va_copy(copy, args);
@@ -48,5 +41,3 @@ void WDL_String::AppendFormattedV(int maxLen, const char* fmt, va_list args) {
   std::vsnprintf(buf.data(), buf.size(), fmt, args);
   Append(buf.data(), maxLen);
 }
-
-void WDL_String::SetLen(int length) { mStr.resize(length > 0 ? static_cast<size_t>(length) : 0, ' '); }

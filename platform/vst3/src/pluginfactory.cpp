@@ -49,13 +49,6 @@ bool CPluginFactory::registerClass(const PClassInfo2* info, CreateFunction creat
   return true;
 }
 
-bool CPluginFactory::isClassRegistered(const FUID& cid) const {
-  for (const auto& c : mClasses)
-    if (iidEqual(c.info.cid, cid.data()))
-      return true;
-  return false;
-}
-
 tresult CPluginFactory::queryInterface(const TUID queried, void** obj) {
   if (!obj)
     return kInvalidArgument;

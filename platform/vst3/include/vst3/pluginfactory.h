@@ -24,7 +24,6 @@ public:
   CPluginFactory& operator=(const CPluginFactory&) = delete;
 
   bool registerClass(const PClassInfo2* info, CreateFunction create, void* context = nullptr);
-  bool isClassRegistered(const FUID& cid) const;
 
   tresult queryInterface(const TUID queried, void** obj) override;
   uint32 addRef() override;
