@@ -10,7 +10,7 @@
 
 namespace iplug {
 // Constructions never interleave: one recursive lock for the whole module.
-Umbergrove* MakePlug(const InstanceInfo& info) {
+Plugin* MakePlug(const InstanceInfo& info) {
   static WDL_Mutex sMutex;
   WDL_MutexLock lock(&sMutex);
   return new Umbergrove(info);
