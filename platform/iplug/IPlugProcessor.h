@@ -21,6 +21,7 @@
 #include "IPlugConstants.h"
 #include "IPlugStructs.h"
 #include "wdlstring.h"
+#include "wdltypedbuf.h"
 
 namespace iplug {
 class IPlugProcessor {
@@ -113,4 +114,10 @@ private:
   std::vector<std::vector<double>> mScratch[2];
   std::vector<double*> mScratchPtrs[2];
 };
+
+// The format's own type code for a bus of a channel I/O configuration (the
+// AAX stem format, for example). Each format build defines it.
+unsigned long long GetAPIBusTypeForChannelIOConfig(int configIdx, ERoute dir, int busIdx,
+                                                   const IOConfig* config,
+                                                   WDL_TypedBuf<unsigned long long>* apiBusTypes = nullptr);
 } // namespace iplug

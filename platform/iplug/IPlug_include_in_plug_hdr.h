@@ -7,6 +7,11 @@
 namespace iplug {
 using Plugin = IPlugVST3;
 }
+#elif defined(AAX_API)
+#include "IPlugAAX.h"
+namespace iplug {
+using Plugin = IPlugAAX;
+}
 #else
 #include "IPlugDirect.h"
 namespace iplug {

@@ -5,25 +5,7 @@
 # 64-bit Windows with warnings as errors, checks the packaged probe module's
 # exports, runs render_probe under Wine and compares its measurements with the
 # native build's. A missing tool fails: this check must not pass unseen.
-if(NOT MINGW_CXX)
-  message(FATAL_ERROR "x86_64-w64-mingw32-g++ not found (Debian package g++-mingw-w64-x86-64)")
-endif()
-if(NOT WINE)
-  message(FATAL_ERROR "wine64 not found (Debian package wine64)")
-endif()
-
-function(run what)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "${what} failed (${rc}):\n${out}\n${err}")
-  endif()
-  set(out "${out}" PARENT_SCOPE)
-endfunction()
-
-run("cross configure" ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${CROSS_DIR}
-    -DCMAKE_TOOLCHAIN_FILE=${SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake
-    -DCMAKE_BUILD_TYPE=Release -DUMBERGROVE_WERROR=ON)
-run("cross build" ${CMAKE_COMMAND} --build ${CROSS_DIR} -j 4)
+include(${SOURCE_DIR}/cmake/WindowsCrossBuild.cmake)
 
 # Exactly the named exports, in the AAX layout.
 string(REGEX REPLACE "g\\+\\+$" "objdump" objdump ${MINGW_CXX})
@@ -44,12 +26,7 @@ if(NOT out MATCHES "\nName[ \t]+[0-9a-f]+ ExportProbe\\.aaxplugin\n")
   message(FATAL_ERROR "ExportProbe's export directory does not name ExportProbe.aaxplugin")
 endif()
 
-# The same measurements under Wine as on this machine. One prefix per build
-# directory; no display, no Mono or Gecko installation.
-set(ENV{WINEPREFIX} ${CROSS_DIR}/wineprefix)
-set(ENV{WINEDEBUG} -all)
-set(ENV{WINEDLLOVERRIDES} "mscoree,mshtml=")
-unset(ENV{DISPLAY})
+# The same measurements under Wine as on this machine.
 run("render_probe under Wine" ${WINE} ${CROSS_DIR}/tests/windows/render_probe.exe)
 string(REPLACE "\r" "" windows "${out}")
 run("native render_probe" ${NATIVE_PROBE})

@@ -1,0 +1,303 @@
+// The AAX module as an AAX host meets it: loaded with LoadLibrary, registered
+// through its ACF exports, its plug-in object created through the factory
+// procedure that its description registers.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "AaxTestHost.h"
+#include "aax/AAX_IACFEffect.h"
+#include "aax_signal.h"
+
+using namespace aaxtest;
+
+namespace {
+using RegisterPluginFn = ACFRESULT(ACFCALL*)(IACFUnknown*, IACFPluginDefinition**);
+using GetSDKVersionFn = ACFRESULT(ACFCALL*)(acfUInt64*);
+using StartupFn = ACFRESULT(ACFCALL*)(IACFUnknown*);
+using CanUnloadFn = ACFRESULT(ACFCALL*)(IACFUnknown*);
+using CreateProc = IACFUnknown*(AAX_CALLBACK*)();
+
+const char* const kExports[] = {"ACFCanUnloadNow",
+                                "ACFGetClassFactory",
+                                "ACFGetSDKVersion",
+                                "ACFRegisterComponent",
+                                "ACFRegisterPlugin",
+                                "ACFShutdown",
+                                "ACFStartup"};
+
+uint32_t FourCC(const char* c) {
+  return (uint32_t(uint8_t(c[0])) << 24) | (uint32_t(uint8_t(c[1])) << 16) | (uint32_t(uint8_t(c[2])) << 8) |
+         uint32_t(uint8_t(c[3]));
+}
+
+class AaxModule : public ::testing::Test {
+protected:
+  void SetUp() override { ASSERT_TRUE(module.Loaded()) << "cannot load the module (UMBERGROVE_AAX_MODULE)"; }
+
+  // Registers with a fresh host; returns the module's result.
+  AAX_Result Register(HostContext& host) {
+    auto registerPlugin = module.Get<RegisterPluginFn>("ACFRegisterPlugin");
+    IACFPluginDefinition* definition = nullptr;
+    const AAX_Result result = registerPlugin(&host.unknown, &definition);
+    if (definition)
+      definition->Release();
+    return result;
+  }
+
+  Module module{ModulePath()};
+};
+
+// The export directory as the module's image holds it.
+struct Exports {
+  std::string dllName;
+  std::vector<std::string> names;
+};
+
+Exports ReadExports(HMODULE module) {
+  auto* base = reinterpret_cast<const uint8_t*>(module);
+  auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS64*>(base + dos->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+  Exports out;
+  if (dir.VirtualAddress == 0)
+    return out;
+  auto* exports = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + dir.VirtualAddress);
+  out.dllName = reinterpret_cast<const char*>(base + exports->Name);
+  auto* names = reinterpret_cast<const DWORD*>(base + exports->AddressOfNames);
+  for (DWORD i = 0; i < exports->NumberOfNames; ++i)
+    out.names.emplace_back(reinterpret_cast<const char*>(base + names[i]));
+  return out;
+}
+} // namespace
+
+TEST_F(AaxModule, ExportsTheSevenEntryPointsUnderItsBundleName) {
+  const Exports exports = ReadExports(module.Handle());
+  EXPECT_EQ(exports.dllName, "Umbergrove.aaxplugin");
+  EXPECT_EQ(std::set<std::string>(exports.names.begin(), exports.names.end()),
+            std::set<std::string>(std::begin(kExports), std::end(kExports)));
+  for (const char* name : kExports)
+    EXPECT_NE(module.Get<void*>(name), nullptr) << name;
+
+  acfUInt64 version = 0;
+  ASSERT_EQ(module.Get<GetSDKVersionFn>("ACFGetSDKVersion")(&version), ACF_OK);
+  EXPECT_EQ(version >> 32, 0x0209u);
+  EXPECT_EQ(version & 0xFFFFFFFFu, 20209000u);
+}
+
+TEST_F(AaxModule, RegistrationDescribesOneEffectWithAnAlgorithmPerChannelConfiguration) {
+  HostContext host;
+  ASSERT_EQ(Register(host), AAX_SUCCESS);
+  EXPECT_TRUE(host.services.mAssertions.empty());
+
+  const Collection& c = host.collection;
+  ASSERT_EQ(c.mEffects.size(), 1u);
+  EXPECT_EQ(c.mEffects[0].first, "com.Brackfern.aax.Umbergrove");
+  EXPECT_EQ(c.mManufacturer, "Bkfn");
+  EXPECT_EQ(c.mPackageVersion, 0x00010004u);
+  EXPECT_EQ(c.mPackageNames, (std::vector<std::string>{"Umbergrove", "Umbergrove"}));
+
+  const EffectDescriptor& effect = *c.mEffects[0].second;
+  EXPECT_EQ(effect.mNames, (std::vector<std::string>{"Umbergrove", "Umbergrove"}));
+  EXPECT_EQ(effect.mCategories, std::vector<uint32_t>{64u});
+  EXPECT_EQ(effect.mProcs.size(), 2u);
+  EXPECT_NE(effect.mProcs.count(kAAX_ProcPtrID_Create_EffectParameters), 0u);
+  EXPECT_NE(effect.mProcs.count(kAAX_ProcPtrID_Create_EffectGUI), 0u);
+
+  struct Expected {
+    int32_t stem;
+    const char* native;
+    const char* audioSuite;
+  };
+  const Expected expected[] = {{AAX_eStemFormat_Mono, "IEF1", "IEA1"},
+                               {AAX_eStemFormat_Stereo, "IEF2", "IEA2"}};
+  ASSERT_EQ(effect.mComponents.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const ComponentDescriptor& comp = *effect.mComponents[i];
+    auto prop = [&](AAX_EProperty p) {
+      auto it = comp.mProcProperties.find(p);
+      return it == comp.mProcProperties.end() ? std::string("unset") : std::to_string(it->second);
+    };
+    EXPECT_EQ(prop(AAX_eProperty_InputStemFormat), std::to_string(expected[i].stem));
+    EXPECT_EQ(prop(AAX_eProperty_OutputStemFormat), std::to_string(expected[i].stem));
+    EXPECT_EQ(prop(AAX_eProperty_PlugInID_Native), std::to_string(int32_t(FourCC(expected[i].native))));
+    EXPECT_EQ(prop(AAX_eProperty_PlugInID_AudioSuite),
+              std::to_string(int32_t(FourCC(expected[i].audioSuite))));
+    EXPECT_EQ(prop(AAX_eProperty_ManufacturerID), std::to_string(int32_t(FourCC("Bkfn"))));
+    EXPECT_EQ(prop(AAX_eProperty_ProductID), std::to_string(int32_t(FourCC("Umbg"))));
+    EXPECT_EQ(prop(AAX_eProperty_CanBypass), "1");
+    EXPECT_EQ(prop(AAX_eProperty_UsesTransport), "1");
+    EXPECT_EQ(prop(AAX_eProperty_LatencyContribution), "0");
+    // Multi-mono is supported: the constraint is left unset.
+    EXPECT_EQ(prop(AAX_eProperty_Constraint_MultiMonoSupport), "unset");
+    EXPECT_NE(comp.mProc, nullptr);
+    EXPECT_EQ(comp.mAuxStems, 0);
+
+    // Every field of the context, without gaps; the transport node is the
+    // only node.
+    ASSERT_EQ(comp.mFields.size(), 26u) << "fields 0..25, no side chain";
+    int nodes = 0;
+    for (const auto& [index, field] : comp.mFields) {
+      if (field.kind == "midiNode") {
+        ++nodes;
+        EXPECT_EQ(field.nodeType, AAX_eMIDINodeType_Transport);
+        EXPECT_EQ(field.name, "Transport");
+      }
+    }
+    EXPECT_EQ(nodes, 1);
+    EXPECT_EQ(comp.mFields.rbegin()->first, 25);
+    EXPECT_EQ(comp.mFields.at(0).kind, "audioIn");
+    EXPECT_EQ(comp.mFields.at(1).kind, "audioOut");
+  }
+  EXPECT_EQ(host.OutstandingRefs(), host.services.Refs()) << "registration keeps only the host services";
+}
+
+TEST_F(AaxModule, AFailedAlgorithmIsAssertedAndLeavesTheEffectOut) {
+  HostContext host;
+  host.failProcessProcOfComponent = 0;
+  EXPECT_EQ(Register(host), host.injectedError);
+
+  // Both configurations were described, each failure asserted, and again
+  // after the factory procedures.
+  auto& effect = *host.descriptors.at(0);
+  EXPECT_EQ(host.components.size(), 2u);
+  EXPECT_EQ(effect.mComponents.size(), 2u);
+  ASSERT_EQ(host.services.mAssertions.size(), 3u);
+  for (const Assertion& a : host.services.mAssertions) {
+    EXPECT_EQ(a.file, "IPlugAAX_Describe");
+    EXPECT_EQ(a.note, "err == AAX_SUCCESS");
+    EXPECT_EQ(a.flags, 1);
+    EXPECT_GT(a.line, 0);
+  }
+  EXPECT_TRUE(host.collection.mEffects.empty());
+  EXPECT_EQ(host.collection.mManufacturer, "Bkfn");
+  EXPECT_EQ(host.collection.mPackageVersion, 0x00010004u);
+  ASSERT_FALSE(host.services.mTraces.empty());
+  EXPECT_EQ(host.services.mTraces.back().rfind("AAXRegisterPlugin exception caught: ", 0), 0u);
+}
+
+TEST_F(AaxModule, VersionResourceNamesTheProduct) {
+  wchar_t path[MAX_PATH];
+  ASSERT_GT(GetModuleFileNameW(module.Handle(), path, MAX_PATH), 0u);
+  DWORD handle = 0;
+  const DWORD size = GetFileVersionInfoSizeW(path, &handle);
+  ASSERT_GT(size, 0u);
+  std::vector<char> data(size);
+  ASSERT_TRUE(GetFileVersionInfoW(path, 0, size, data.data()));
+
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+  EXPECT_EQ(fixed->dwFileVersionMS, 0x00000000u);
+  EXPECT_EQ(fixed->dwFileVersionLS, 0x00010000u);
+  EXPECT_EQ(fixed->dwProductVersionLS, 0x00010000u);
+  EXPECT_EQ(fixed->dwFileFlagsMask, 0x3Fu);
+  EXPECT_EQ(fixed->dwFileOS, 0x40004u);
+  EXPECT_EQ(fixed->dwFileType, 1u);
+
+  auto text = [&](const wchar_t* key) {
+    std::wstring query = std::wstring(L"\\StringFileInfo\\040004e4\\") + key;
+    wchar_t* value = nullptr;
+    UINT chars = 0;
+    if (!VerQueryValueW(data.data(), query.c_str(), reinterpret_cast<void**>(&value), &chars) || !value)
+      return std::wstring(L"<missing>");
+    return std::wstring(value);
+  };
+  EXPECT_EQ(text(L"FileVersion"), L"0.0.1");
+  EXPECT_EQ(text(L"ProductVersion"), L"0.0.1");
+  EXPECT_EQ(text(L"ProductName"), L"Umbergrove");
+  EXPECT_EQ(text(L"InternalName"), L"Umbergrove");
+  EXPECT_EQ(text(L"FileDescription"), L"Umbergrove");
+  EXPECT_EQ(text(L"CompanyName"), L"Brackfern");
+  EXPECT_EQ(
+      text(L"LegalTrademarks"),
+      L"VST is a trademark of Steinberg Media Technologies GmbH, Audio Unit is a trademark of Apple, Inc.");
+
+  struct Translation {
+    WORD language;
+    WORD codePage;
+  }* translation = nullptr;
+  ASSERT_TRUE(VerQueryValueW(
+      data.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length));
+  EXPECT_EQ(translation->language, 0x0400);
+  EXPECT_EQ(translation->codePage, 0x04E4);
+}
+
+TEST_F(AaxModule, ThePlugInObjectRendersInBothChannelConfigurations) {
+  HostContext host;
+  ASSERT_EQ(Register(host), AAX_SUCCESS);
+  const EffectDescriptor& effect = *host.collection.mEffects.at(0).second;
+  auto create = reinterpret_cast<CreateProc>(effect.mProcs.at(kAAX_ProcPtrID_Create_EffectParameters));
+  const char* outDir = std::getenv("UMBERGROVE_AAX_OUT_DIR");
+
+  for (int config = 0; config < 2; ++config) {
+    SCOPED_TRACE(config);
+    const int nChannels = config + 1;
+    IACFUnknown* object = create();
+    ASSERT_NE(object, nullptr);
+    void* found = nullptr;
+    ASSERT_EQ(object->QueryInterface(IID_IAAXEffectParametersV1, &found), ACF_OK);
+    auto* params = static_cast<AAX_IACFEffectParameters*>(found);
+
+    Controller controller(static_cast<float>(kSignalRate),
+                          config == 0 ? AAX_eStemFormat_Mono : AAX_eStemFormat_Stereo);
+    controller.mEffect = params;
+    ASSERT_EQ(params->Initialize(&controller), AAX_SUCCESS);
+    // Twice the shifter's block plus 50 ms.
+    EXPECT_EQ(controller.mLatency, 2 * 3072 + 2205);
+    int32_t nParams = 0;
+    EXPECT_EQ(params->GetNumberOfParameters(&nParams), AAX_SUCCESS);
+    EXPECT_EQ(nParams, 11);
+
+    std::vector<std::vector<float>> in, out(nChannels, std::vector<float>(kSignalFrames));
+    for (int c = 0; c < nChannels; ++c)
+      in.push_back(SignalChannel(c));
+    {
+      RenderContext context(*effect.mComponents.at(config), *params, nChannels, nChannels);
+      for (int pos = 0; pos < kSignalFrames; pos += kSignalBlock) {
+        const int n = std::min(kSignalBlock, kSignalFrames - pos);
+        std::vector<const float*> ins;
+        std::vector<float*> outs;
+        for (int c = 0; c < nChannels; ++c) {
+          ins.push_back(in[c].data() + pos);
+          outs.push_back(out[c].data() + pos);
+        }
+        context.Render(ins.data(), outs.data(), n);
+      }
+    }
+
+    // Nothing comes out before the shifter's first block; then the sub-bass
+    // and the delayed dry signal.
+    for (int c = 0; c < nChannels; ++c) {
+      double early = 0, late = 0;
+      for (int i = 0; i < kSignalFrames; ++i) {
+        ASSERT_TRUE(std::isfinite(out[c][i])) << i;
+        (i < 3072 ? early : late) += double(out[c][i]) * out[c][i];
+      }
+      EXPECT_EQ(early, 0.0);
+      EXPECT_GT(late, 1.0);
+    }
+    if (outDir) {
+      const std::string path = std::string(outDir) + (config == 0 ? "\\aax-mono.f32" : "\\aax-stereo.f32");
+      FILE* f = std::fopen(path.c_str(), "wb");
+      ASSERT_NE(f, nullptr) << path;
+      for (int c = 0; c < nChannels; ++c)
+        std::fwrite(out[c].data(), sizeof(float), out[c].size(), f);
+      std::fclose(f);
+    }
+
+    EXPECT_EQ(params->Uninitialize(), AAX_SUCCESS);
+    params->Release();
+    object->Release();
+    EXPECT_EQ(controller.Refs(), 0) << "the plug-in keeps no reference to its controller";
+  }
+  EXPECT_EQ(module.Get<CanUnloadFn>("ACFCanUnloadNow")(nullptr), ACF_OK) << "no object outlives its release";
+}

@@ -1,0 +1,28 @@
+# cmake -DSOURCE_DIR=<repo> -DCROSS_DIR=<dir> -DNATIVE_DIR=<build> -DMINGW_CXX=<g++> -DWINE=<wine64>
+#       -P run_aax_host.cmake
+#
+# Cross-builds the AAX module and the Windows test host, places the module's
+# bundle beside the native build's VST3 bundle and runs the host under Wine.
+include(${SOURCE_DIR}/cmake/WindowsCrossBuild.cmake)
+
+set(bundle ${NATIVE_DIR}/Umbergrove.aaxplugin)
+file(REMOVE_RECURSE ${bundle})
+file(COPY ${CROSS_DIR}/Umbergrove.aaxplugin DESTINATION ${NATIVE_DIR})
+windows_path(module ${bundle}/Contents/x64/Umbergrove.aaxplugin)
+set(ENV{UMBERGROVE_AAX_MODULE} "${module}")
+set(out_dir ${CROSS_DIR}/aax-output)
+file(REMOVE_RECURSE ${out_dir})
+file(MAKE_DIRECTORY ${out_dir})
+windows_path(windows_out_dir ${out_dir})
+set(ENV{UMBERGROVE_AAX_OUT_DIR} "${windows_out_dir}")
+
+execute_process(COMMAND ${WINE} ${CROSS_DIR}/tests/aax/aax_module_test.exe RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the Windows test host failed (${rc})")
+endif()
+
+# The same signal through the Linux VST3 bundle gives the same output.
+execute_process(COMMAND ${REFERENCE} ${NATIVE_DIR}/Umbergrove.vst3 ${out_dir} RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the AAX module's output differs from the VST3 bundle's (${rc})")
+endif()
