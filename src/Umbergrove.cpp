@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #if defined(__SSE__) || defined(_M_X64)
 #include <xmmintrin.h>
 #define UMBERGROVE_HAS_MXCSR 1
@@ -391,6 +392,13 @@ void Umbergrove::Calc() {
   mHighpassTuneSeen = mHighpassTuneRequests.load(std::memory_order_acquire);
   TuneLowpasses();
   TuneHighpasses();
+  // Every filter starts from silence too, like the delay lines and rings: a
+  // new rate or a reactivation never releases energy from before, and an
+  // engine that broke starts cleanly.
+  mSubLPF1->ClearHistory();
+  mSubLPF2->ClearHistory();
+  mSubHPF->ClearHistory();
+  mDryHPF->ClearHistory();
 }
 
 void Umbergrove::ApplyPendingChanges() noexcept {
@@ -417,6 +425,162 @@ void Umbergrove::ApplyPendingChanges() noexcept {
     mStretchChannels = wanted;
     SetUpStretch();
   }
+}
+
+// A host sample as the engine takes it: one that is not a number or
+// infinite is silence; a finite one beyond float's range is held at its edge.
+inline float Umbergrove::ReadInput(double x) noexcept {
+  const float f = static_cast<float>(x);
+  if (IsFiniteSample(f)) [[likely]]
+    return f;
+  if (!std::isfinite(x))
+    return 0.f;
+  return x > 0.0 ? std::numeric_limits<float>::max() : -std::numeric_limits<float>::max();
+}
+
+template <class Filter> void Umbergrove::RecoverFilter(Filter& filter) noexcept {
+  if (!filter.HistoryIsFinite())
+    filter.ClearHistory();
+}
+
+// Steps 3 and 4: run the shifter when its block is full, then exchange this
+// sample with it. The sub read here lags its input by one block.
+inline void Umbergrove::ExchangeWithStretch(float inL, float inR, bool stereoInput, float& subL,
+                                            float& subR) noexcept {
+  if (mStretchPos >= mStretchBlock) {
+    mStretchPos = 0;
+    mStretch.process(mStretchIn, mStretchBlock, mStretchOut, mStretchBlock);
+  }
+  const int p = mStretchPos;
+  float* stretchInL = mStretchIn[0].data();
+  float* stretchInR = mStretchIn[1].data();
+  const float* stretchOutL = mStretchOut[0].data();
+  const float* stretchOutR = mStretchOut[1].data();
+  if (stereoInput) {
+    if (mSubStereo.load(std::memory_order_relaxed)) {
+      stretchInL[p] = inL;
+      stretchInR[p] = inR;
+      subL = stretchOutL[p];
+      subR = stretchOutR[p];
+    } else {
+      const float m = (inL + inR) * 0.5f;
+      stretchInL[p] = m;
+      stretchInR[p] = m;
+      subL = subR = stretchOutL[p];
+    }
+  } else {
+    stretchInL[p] = inL;
+    subL = subR = stretchOutL[p];
+  }
+  mStretchPos = p + 1;
+}
+
+// Steps 5 to 7: Fill Below, polarity, level. A sub that is no longer finite
+// (overflow of a huge input) enters the LFE ring as silence, and a low-pass
+// whose history broke starts again from silence.
+inline void Umbergrove::ShapeSub(float& subL, float& subR) noexcept {
+  mSubLPF1->Process2(subL, subR, subL, subR);
+  mSubLPF2->Process2(subL, subR, subL, subR);
+  if (!mSubInverted.load(std::memory_order_relaxed)) {
+    subL = -subL;
+    subR = -subR;
+  }
+  const float subGain = mSubGain.load(std::memory_order_relaxed);
+  subL = subL * subGain;
+  subR = subR * subGain;
+  if (!IsFiniteSample(subL) || !IsFiniteSample(subR)) [[unlikely]] {
+    RecoverFilter(*mSubLPF1);
+    RecoverFilter(*mSubLPF2);
+    subL = IsFiniteSample(subL) ? subL : 0.f;
+    subR = IsFiniteSample(subR) ? subR : 0.f;
+  }
+}
+
+// Step 8: the LFE Timing ring. Returns the delay used for sample i.
+inline int Umbergrove::DelaySub(int i, float step, int current, float& subL, float& subR) noexcept {
+  const int delay = static_cast<int>(static_cast<float>(i) * step) + current;
+  mLFEWritePos = (mLFEWritePos + 1) % mLFEDelayLen;
+  int r = mLFEWritePos - delay;
+  if (r < 0)
+    r += mLFEDelayLen;
+  float* lfeL = mLFEDelayBuf[0].data();
+  float* lfeR = mLFEDelayBuf[1].data();
+  lfeL[mLFEWritePos] = subL;
+  lfeR[mLFEWritePos] = subR;
+  subL = lfeL[r];
+  subR = lfeR[r];
+  return delay;
+}
+
+// Steps 9 to 14: output high-passes, LFE, solo, trim, bypass into mOutL/R.
+// subL/R leave as the sub pair of step 10.
+inline void Umbergrove::MixOutput(float dryL, float dryR, float& subL, float& subR, float trimGain) noexcept {
+  mOutL = dryL;
+  mOutR = dryR;
+  float hdL, hdR, hsL, hsR;
+  mDryHPF->Process2(dryL, dryR, hdL, hdR);
+  mSubHPF->Process2(subL, subR, hsL, hsR);
+  if (mHPFOn.load(std::memory_order_relaxed)) {
+    mOutL = hdL;
+    mOutR = hdR;
+    subL = hsL;
+    subR = hsR;
+  }
+  if (mLFEOn.load(std::memory_order_relaxed)) {
+    mOutL = mOutL + subL;
+    mOutR = mOutR + subR;
+  }
+  if (mSubSolo.load(std::memory_order_relaxed)) {
+    mOutL = subL;
+    mOutR = subR;
+  }
+  mOutL = trimGain * mOutL;
+  mOutR = trimGain * mOutR;
+  if (mBypass.load(std::memory_order_relaxed)) {
+    mOutL = dryL;
+    mOutR = dryR;
+  }
+}
+
+namespace {
+// What leaves the engine is always finite: NaN becomes silence, an overflow
+// is held at float's edge.
+inline float Saturate(float x) noexcept {
+  if (IsFiniteSample(x))
+    return x;
+  if (x != x)
+    return 0.f;
+  return x > 0.f ? std::numeric_limits<float>::max() : -std::numeric_limits<float>::max();
+}
+} // namespace
+
+// Steps 15 and 16: the output pair to the host, the mono pairs to the rings.
+inline void Umbergrove::WriteOutput(float subL, float subR, float trimGain, int& spectrumPos) noexcept {
+  float outL = mOutL, outR = mOutR;
+  float sub = ((subL + subR) * 0.5f) * trimGain;
+  float out = (outL + outR) * 0.5f;
+  if (!IsFiniteSample(outL) || !IsFiniteSample(outR) || !IsFiniteSample(sub) || !IsFiniteSample(out))
+      [[unlikely]] {
+    mOutL = outL = Saturate(outL);
+    mOutR = outR = Saturate(outR);
+    sub = Saturate(sub);
+    out = Saturate(out);
+  }
+  *mOutPtrL = static_cast<double>(outL);
+  *mOutPtrR = static_cast<double>(outR);
+  spectrumPos = spectrumPos > 0 ? spectrumPos - 1 : mSpectrumSize - 1;
+  mSpectrumSub[static_cast<size_t>(spectrumPos)] = sub;
+  mSpectrumOut[static_cast<size_t>(spectrumPos)] = out;
+}
+
+// Block end: a filter that overflowed inside the block starts the next one
+// from silence. The delay lines and rings only ever hold finite samples, and
+// the pitch shifter restarts itself.
+void Umbergrove::RecoverNonFiniteState() noexcept {
+  RecoverFilter(*mSubLPF1);
+  RecoverFilter(*mSubLPF2);
+  RecoverFilter(*mDryHPF);
+  RecoverFilter(*mSubHPF);
 }
 
 void Umbergrove::ProcessBlock(double** inputs, double** outputs, int nFrames) noexcept {
@@ -448,106 +612,26 @@ void Umbergrove::ProcessBlock(double** inputs, double** outputs, int nFrames) no
   const int target = std::clamp(mLFEDelayTarget.load(std::memory_order_relaxed), 0, mLFEDelayLen - 1);
   const int current = mLFEDelayCurrent;
   const float step = static_cast<float>(target - current) / static_cast<float>(nFrames);
-
-  float* lfeL = mLFEDelayBuf[0].data();
-  float* lfeR = mLFEDelayBuf[1].data();
-  float* stretchInL = mStretchIn[0].data();
-  float* stretchInR = mStretchIn[1].data();
-  const float* stretchOutL = mStretchOut[0].data();
-  const float* stretchOutR = mStretchOut[1].data();
   int spectrumPos = mSpectrumWritePos.load(std::memory_order_relaxed);
   int delay = current;
 
   for (int i = 1; i <= nFrames; ++i) {
-    const float inL = static_cast<float>(*mInPtrL);
-    const float inR = static_cast<float>(*mInPtrR);
+    const float inL = ReadInput(*mInPtrL);
+    const float inR = ReadInput(*mInPtrR);
     mInL = inL;
     mInR = inR;
 
     float dryL, dryR;
     mDryDelay->Process2(inL, inR, dryL, dryR);
 
-    if (mStretchPos >= mStretchBlock) {
-      mStretchPos = 0;
-      mStretch.process(mStretchIn, mStretchBlock, mStretchOut, mStretchBlock);
-    }
-
-    const int p = mStretchPos;
     float subL, subR;
-    if (stereoInput) {
-      if (mSubStereo.load(std::memory_order_relaxed)) {
-        stretchInL[p] = inL;
-        stretchInR[p] = inR;
-        subL = stretchOutL[p];
-        subR = stretchOutR[p];
-      } else {
-        const float m = (inL + inR) * 0.5f;
-        stretchInL[p] = m;
-        stretchInR[p] = m;
-        subL = subR = stretchOutL[p];
-      }
-    } else {
-      stretchInL[p] = inL;
-      subL = subR = stretchOutL[p];
-    }
-    mStretchPos = p + 1;
+    ExchangeWithStretch(inL, inR, stereoInput, subL, subR);
+    ShapeSub(subL, subR);
+    delay = DelaySub(i, step, current, subL, subR);
 
-    mSubLPF1->Process2(subL, subR, subL, subR);
-    mSubLPF2->Process2(subL, subR, subL, subR);
-
-    if (!mSubInverted.load(std::memory_order_relaxed)) {
-      subL = -subL;
-      subR = -subR;
-    }
-
-    const float subGain = mSubGain.load(std::memory_order_relaxed);
-    subL = subL * subGain;
-    subR = subR * subGain;
-
-    delay = static_cast<int>(static_cast<float>(i) * step) + current;
-    mLFEWritePos = (mLFEWritePos + 1) % mLFEDelayLen;
-    int r = mLFEWritePos - delay;
-    if (r < 0)
-      r += mLFEDelayLen;
-    lfeL[mLFEWritePos] = subL;
-    lfeR[mLFEWritePos] = subR;
-    subL = lfeL[r];
-    subR = lfeR[r];
-
-    mOutL = dryL;
-    mOutR = dryR;
-    float hdL, hdR, hsL, hsR;
-    mDryHPF->Process2(dryL, dryR, hdL, hdR);
-    mSubHPF->Process2(subL, subR, hsL, hsR);
-
-    if (mHPFOn.load(std::memory_order_relaxed)) {
-      mOutL = hdL;
-      mOutR = hdR;
-      subL = hsL;
-      subR = hsR;
-    }
-    if (mLFEOn.load(std::memory_order_relaxed)) {
-      mOutL = mOutL + subL;
-      mOutR = mOutR + subR;
-    }
-    if (mSubSolo.load(std::memory_order_relaxed)) {
-      mOutL = subL;
-      mOutR = subR;
-    }
     const float trimGain = mTrimGain.load(std::memory_order_relaxed);
-    mOutL = trimGain * mOutL;
-    mOutR = trimGain * mOutR;
-    if (mBypass.load(std::memory_order_relaxed)) {
-      mOutL = dryL;
-      mOutR = dryR;
-    }
-
-    *mOutPtrL = static_cast<double>(mOutL);
-    *mOutPtrR = static_cast<double>(mOutR);
-
-    spectrumPos = spectrumPos > 0 ? spectrumPos - 1 : mSpectrumSize - 1;
-    mSpectrumSub[static_cast<size_t>(spectrumPos)] = ((subL + subR) * 0.5f) * trimGain;
-    mSpectrumOut[static_cast<size_t>(spectrumPos)] = (mOutL + mOutR) * 0.5f;
+    MixOutput(dryL, dryR, subL, subR, trimGain);
+    WriteOutput(subL, subR, trimGain, spectrumPos);
 
     ++mInPtrL;
     ++mInPtrR;
@@ -555,6 +639,7 @@ void Umbergrove::ProcessBlock(double** inputs, double** outputs, int nFrames) no
     ++mOutPtrR;
   }
 
+  RecoverNonFiniteState();
   mLFEDelayCurrent = delay;
   mSpectrumWritePos.store(spectrumPos, std::memory_order_relaxed);
   mSpectrumFresh.store(!mBypass.load(std::memory_order_relaxed), std::memory_order_release);

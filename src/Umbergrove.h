@@ -95,6 +95,16 @@ private:
   void TuneHighpasses();
   // Audio thread, block start: applies requested retunes and channel counts.
   void ApplyPendingChanges() noexcept;
+  // ProcessBlock's per-sample steps, in the order it runs them (audio thread).
+  static float ReadInput(double x) noexcept;
+  void ExchangeWithStretch(float inL, float inR, bool stereoInput, float& subL, float& subR) noexcept;
+  void ShapeSub(float& subL, float& subR) noexcept;
+  int DelaySub(int i, float step, int current, float& subL, float& subR) noexcept;
+  void MixOutput(float dryL, float dryR, float& subL, float& subR, float trimGain) noexcept;
+  void WriteOutput(float subL, float subR, float trimGain, int& spectrumPos) noexcept;
+  // A filter whose history is no longer finite starts again from silence.
+  template <class Filter> static void RecoverFilter(Filter& filter) noexcept;
+  void RecoverNonFiniteState() noexcept;
 
   std::atomic<bool> mBypass;
   std::atomic<bool> mSubSolo;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -106,6 +107,18 @@ void addRotated(int count, const float* __restrict xr, const float* __restrict x
 void addTo(int count, const float* __restrict x, float* __restrict y) noexcept {
   for (int i = 0; i < count; ++i)
     y[i] += x[i];
+}
+
+// True when no sample is infinite or NaN (an exponent of all ones carries into
+// the top bit). Integer only, so it vectorises.
+bool allFinite(const float* __restrict x, size_t count) noexcept {
+  uint32_t carry = 0;
+  for (size_t i = 0; i < count; ++i) {
+    uint32_t bits;
+    std::memcpy(&bits, x + i, sizeof bits);
+    carry |= (bits & 0x7f800000u) + 0x00800000u;
+  }
+  return (carry & 0x80000000u) == 0;
 }
 
 } // namespace
@@ -643,6 +656,15 @@ void ShifterEngine::processBlock() noexcept {
     s.centreMod = (s.centreMod + s.hop) % n;
   }
   s.nextCentre = centre - n;
+  // A huge input can overflow the analysis. Then the shifter starts again
+  // from silence rather than carrying infinities or NaN from block to block.
+  bool finite = true;
+  for (int c = 0; c < channels_; ++c)
+    finite = allFinite(s.channels[size_t(c)].accum.data(), 2 * size_t(n)) && finite;
+  if (!finite) {
+    s.clear();
+    return;
+  }
   for (int c = 0; c < channels_; ++c) {
     auto& ch = s.channels[size_t(c)];
     float* acc = ch.accum.data();
