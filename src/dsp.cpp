@@ -85,8 +85,8 @@ bool SinglePrecisionHolds(bool lowpass, float a1, float a2, float b0, float b1, 
     const double ideal = Magnitude(exact.num, w) / Magnitude(exact.den, w);
     return std::fabs(20.0 * std::log10(single / ideal));
   };
-  if (lowpass && !(std::fabs(20.0 * std::log10((num.c0 / fden.c0) / (exact.num.c0 / exact.den.c0))) <=
-                   kToleranceDb))
+  if (lowpass &&
+      !(std::fabs(20.0 * std::log10((num.c0 / fden.c0) / (exact.num.c0 / exact.den.c0))) <= kToleranceDb))
     return false;
   for (double ratio : {1.0, 2.0})
     if (!(deviationDb(ratio * w0) <= kToleranceDb))
