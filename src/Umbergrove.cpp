@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 #if defined(__SSE__) || defined(_M_X64)
-#include <xmmintrin.h>
+#include <emmintrin.h>
 #define UMBERGROVE_HAS_MXCSR 1
 #endif
 
@@ -381,6 +381,10 @@ void Umbergrove::Calc() {
 
   mDryDelay->SetUpDelay(latency);
   mDryDelay->ClearAudioBuffers();
+  // The longest a sample stays inside: the dry delay or, on the sub path, two
+  // shifter blocks and the whole LFE ring; the filters' tails then decay.
+  mGuardSpan = std::max(latency, 2 * mStretchBlock + mLFEDelayLen) + mStretchBlock;
+  mGuardSamples = 0;
 
   mSpectrumWritePos.store(0, std::memory_order_relaxed);
   mLFEWritePos = 0;
@@ -429,14 +433,25 @@ void Umbergrove::ApplyPendingChanges() noexcept {
 
 // A host sample as the engine takes it: one that is not a number or
 // infinite is silence; a finite one beyond float's range is held at its edge.
-inline float Umbergrove::ReadInput(double x) noexcept {
+template <bool kGuarded> inline float Umbergrove::ReadInput(double x) noexcept {
   const float f = static_cast<float>(x);
-  if (IsFiniteSample(f)) [[likely]]
+  if (!kGuarded || IsFiniteSample(f)) [[likely]]
     return f;
   if (!std::isfinite(x))
     return 0.f;
   return x > 0.0 ? std::numeric_limits<float>::max() : -std::numeric_limits<float>::max();
 }
+
+namespace {
+// One filter step; kWide false when no filter of the block runs wide.
+template <bool kWide, class Filter>
+inline void FilterStep(Filter& filter, float inL, float inR, float& outL, float& outR) noexcept {
+  if constexpr (kWide)
+    filter.Process2(inL, inR, outL, outR);
+  else
+    filter.Process2Single(inL, inR, outL, outR);
+}
+} // namespace
 
 template <class Filter> void Umbergrove::RecoverFilter(Filter& filter) noexcept {
   if (!filter.HistoryIsFinite())
@@ -445,17 +460,17 @@ template <class Filter> void Umbergrove::RecoverFilter(Filter& filter) noexcept 
 
 // Steps 3 and 4: run the shifter when its block is full, then exchange this
 // sample with it. The sub read here lags its input by one block.
-inline void Umbergrove::ExchangeWithStretch(float inL, float inR, bool stereoInput, float& subL,
-                                            float& subR) noexcept {
+inline void Umbergrove::ExchangeWithStretch(const BlockBuffers& b, float inL, float inR, bool stereoInput,
+                                            float& subL, float& subR) noexcept {
   if (mStretchPos >= mStretchBlock) {
     mStretchPos = 0;
     mStretch.process(mStretchIn, mStretchBlock, mStretchOut, mStretchBlock);
   }
   const int p = mStretchPos;
-  float* stretchInL = mStretchIn[0].data();
-  float* stretchInR = mStretchIn[1].data();
-  const float* stretchOutL = mStretchOut[0].data();
-  const float* stretchOutR = mStretchOut[1].data();
+  float* stretchInL = b.stretchInL;
+  float* stretchInR = b.stretchInR;
+  const float* stretchOutL = b.stretchOutL;
+  const float* stretchOutR = b.stretchOutR;
   if (stereoInput) {
     if (mSubStereo.load(std::memory_order_relaxed)) {
       stretchInL[p] = inL;
@@ -478,9 +493,9 @@ inline void Umbergrove::ExchangeWithStretch(float inL, float inR, bool stereoInp
 // Steps 5 to 7: Fill Below, polarity, level. A sub that is no longer finite
 // (overflow of a huge input) enters the LFE ring as silence, and a low-pass
 // whose history broke starts again from silence.
-inline void Umbergrove::ShapeSub(float& subL, float& subR) noexcept {
-  mSubLPF1->Process2(subL, subR, subL, subR);
-  mSubLPF2->Process2(subL, subR, subL, subR);
+template <bool kGuarded, bool kWide> inline void Umbergrove::ShapeSub(float& subL, float& subR) noexcept {
+  FilterStep<kWide>(*mSubLPF1, subL, subR, subL, subR);
+  FilterStep<kWide>(*mSubLPF2, subL, subR, subL, subR);
   if (!mSubInverted.load(std::memory_order_relaxed)) {
     subL = -subL;
     subR = -subR;
@@ -488,7 +503,7 @@ inline void Umbergrove::ShapeSub(float& subL, float& subR) noexcept {
   const float subGain = mSubGain.load(std::memory_order_relaxed);
   subL = subL * subGain;
   subR = subR * subGain;
-  if (!IsFiniteSample(subL) || !IsFiniteSample(subR)) [[unlikely]] {
+  if (kGuarded && !AllFinite(subL, subR)) [[unlikely]] {
     RecoverFilter(*mSubLPF1);
     RecoverFilter(*mSubLPF2);
     subL = IsFiniteSample(subL) ? subL : 0.f;
@@ -497,14 +512,15 @@ inline void Umbergrove::ShapeSub(float& subL, float& subR) noexcept {
 }
 
 // Step 8: the LFE Timing ring. Returns the delay used for sample i.
-inline int Umbergrove::DelaySub(int i, float step, int current, float& subL, float& subR) noexcept {
+inline int Umbergrove::DelaySub(const BlockBuffers& b, int i, float step, int current, float& subL,
+                                float& subR) noexcept {
   const int delay = static_cast<int>(static_cast<float>(i) * step) + current;
   mLFEWritePos = (mLFEWritePos + 1) % mLFEDelayLen;
   int r = mLFEWritePos - delay;
   if (r < 0)
     r += mLFEDelayLen;
-  float* lfeL = mLFEDelayBuf[0].data();
-  float* lfeR = mLFEDelayBuf[1].data();
+  float* lfeL = b.lfeL;
+  float* lfeR = b.lfeR;
   lfeL[mLFEWritePos] = subL;
   lfeR[mLFEWritePos] = subR;
   subL = lfeL[r];
@@ -514,12 +530,13 @@ inline int Umbergrove::DelaySub(int i, float step, int current, float& subL, flo
 
 // Steps 9 to 14: output high-passes, LFE, solo, trim, bypass into mOutL/R.
 // subL/R leave as the sub pair of step 10.
+template <bool kWide>
 inline void Umbergrove::MixOutput(float dryL, float dryR, float& subL, float& subR, float trimGain) noexcept {
   mOutL = dryL;
   mOutR = dryR;
   float hdL, hdR, hsL, hsR;
-  mDryHPF->Process2(dryL, dryR, hdL, hdR);
-  mSubHPF->Process2(subL, subR, hsL, hsR);
+  FilterStep<kWide>(*mDryHPF, dryL, dryR, hdL, hdR);
+  FilterStep<kWide>(*mSubHPF, subL, subR, hsL, hsR);
   if (mHPFOn.load(std::memory_order_relaxed)) {
     mOutL = hdL;
     mOutR = hdR;
@@ -555,12 +572,12 @@ inline float Saturate(float x) noexcept {
 } // namespace
 
 // Steps 15 and 16: the output pair to the host, the mono pairs to the rings.
+template <bool kGuarded>
 inline void Umbergrove::WriteOutput(float subL, float subR, float trimGain, int& spectrumPos) noexcept {
   float outL = mOutL, outR = mOutR;
   float sub = ((subL + subR) * 0.5f) * trimGain;
   float out = (outL + outR) * 0.5f;
-  if (!IsFiniteSample(outL) || !IsFiniteSample(outR) || !IsFiniteSample(sub) || !IsFiniteSample(out))
-      [[unlikely]] {
+  if (kGuarded && !AllFinite(outL, outR, sub, out)) [[unlikely]] {
     mOutL = outL = Saturate(outL);
     mOutR = outR = Saturate(outR);
     sub = Saturate(sub);
@@ -581,6 +598,81 @@ void Umbergrove::RecoverNonFiniteState() noexcept {
   RecoverFilter(*mSubLPF2);
   RecoverFilter(*mDryHPF);
   RecoverFilter(*mSubHPF);
+}
+
+// Input up to 1e12 in magnitude cannot overflow any step, the shifter's
+// spectra included: float's limit is 26 orders of magnitude above.
+constexpr double kPlainInputLimit = 1e12;
+
+namespace {
+// Whether every sample lies within +-limit (NaN never does).
+bool WithinLimit(const double* x, int n, double limit) noexcept {
+  int i = 0;
+  bool within = true;
+#if UMBERGROVE_HAS_MXCSR
+  // Two samples per step: this scan runs on every block.
+  const __m128d absMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffll));
+  const __m128d lim = _mm_set1_pd(limit);
+  __m128d all = _mm_castsi128_pd(_mm_set1_epi64x(-1)), all2 = all;
+  for (; i + 4 <= n; i += 4) {
+    all = _mm_and_pd(all, _mm_cmple_pd(_mm_and_pd(_mm_loadu_pd(x + i), absMask), lim));
+    all2 = _mm_and_pd(all2, _mm_cmple_pd(_mm_and_pd(_mm_loadu_pd(x + i + 2), absMask), lim));
+  }
+  within = _mm_movemask_pd(_mm_and_pd(all, all2)) == 3;
+#endif
+  for (; i < n; ++i)
+    within = within && std::fabs(x[i]) <= limit;
+  return within;
+}
+} // namespace
+
+// Whether this block needs the guarded steps: its input holds a sample that
+// is not finite or beyond the plain range, or such a sample is still inside
+// the engine.
+bool Umbergrove::NeedsGuard(int nFrames) noexcept {
+  if (!WithinLimit(mInPtrL, nFrames, kPlainInputLimit) || !WithinLimit(mInPtrR, nFrames, kPlainInputLimit))
+    mGuardSamples = mGuardSpan + nFrames;
+  const bool guarded = mGuardSamples > 0;
+  mGuardSamples = std::max(0, mGuardSamples - nFrames);
+  return guarded;
+}
+
+// The per-sample loop, steps 1 to 17. Returns the LFE delay of the last sample.
+template <bool kGuarded, bool kWide>
+int Umbergrove::RunSamples(int nFrames, bool stereoInput, float step, int current,
+                           int& spectrumPos) noexcept {
+  // The buffers stay where they are for the whole block.
+  const BlockBuffers buffers{mStretchIn[0].data(),
+                             mStretchIn[1].data(),
+                             mStretchOut[0].data(),
+                             mStretchOut[1].data(),
+                             mLFEDelayBuf[0].data(),
+                             mLFEDelayBuf[1].data()};
+  int delay = current;
+  for (int i = 1; i <= nFrames; ++i) {
+    const float inL = ReadInput<kGuarded>(*mInPtrL);
+    const float inR = ReadInput<kGuarded>(*mInPtrR);
+    mInL = inL;
+    mInR = inR;
+
+    float dryL, dryR;
+    mDryDelay->Process2(inL, inR, dryL, dryR);
+
+    float subL, subR;
+    ExchangeWithStretch(buffers, inL, inR, stereoInput, subL, subR);
+    ShapeSub<kGuarded, kWide>(subL, subR);
+    delay = DelaySub(buffers, i, step, current, subL, subR);
+
+    const float trimGain = mTrimGain.load(std::memory_order_relaxed);
+    MixOutput<kWide>(dryL, dryR, subL, subR, trimGain);
+    WriteOutput<kGuarded>(subL, subR, trimGain, spectrumPos);
+
+    ++mInPtrL;
+    ++mInPtrR;
+    ++mOutPtrL;
+    ++mOutPtrR;
+  }
+  return delay;
 }
 
 void Umbergrove::ProcessBlock(double** inputs, double** outputs, int nFrames) noexcept {
@@ -613,33 +705,18 @@ void Umbergrove::ProcessBlock(double** inputs, double** outputs, int nFrames) no
   const int current = mLFEDelayCurrent;
   const float step = static_cast<float>(target - current) / static_cast<float>(nFrames);
   int spectrumPos = mSpectrumWritePos.load(std::memory_order_relaxed);
-  int delay = current;
-
-  for (int i = 1; i <= nFrames; ++i) {
-    const float inL = ReadInput(*mInPtrL);
-    const float inR = ReadInput(*mInPtrR);
-    mInL = inL;
-    mInR = inR;
-
-    float dryL, dryR;
-    mDryDelay->Process2(inL, inR, dryL, dryR);
-
-    float subL, subR;
-    ExchangeWithStretch(inL, inR, stereoInput, subL, subR);
-    ShapeSub(subL, subR);
-    delay = DelaySub(i, step, current, subL, subR);
-
-    const float trimGain = mTrimGain.load(std::memory_order_relaxed);
-    MixOutput(dryL, dryR, subL, subR, trimGain);
-    WriteOutput(subL, subR, trimGain, spectrumPos);
-
-    ++mInPtrL;
-    ++mInPtrR;
-    ++mOutPtrL;
-    ++mOutPtrR;
+  // The filters' precision only changes between blocks.
+  const bool wide = mSubLPF1->IsWide() || mSubLPF2->IsWide() || mDryHPF->IsWide() || mSubHPF->IsWide();
+  int delay;
+  if (NeedsGuard(nFrames)) [[unlikely]] {
+    delay = RunSamples<true, true>(nFrames, stereoInput, step, current, spectrumPos);
+    RecoverNonFiniteState();
+  } else if (wide) {
+    delay = RunSamples<false, true>(nFrames, stereoInput, step, current, spectrumPos);
+  } else {
+    delay = RunSamples<false, false>(nFrames, stereoInput, step, current, spectrumPos);
   }
 
-  RecoverNonFiniteState();
   mLFEDelayCurrent = delay;
   mSpectrumWritePos.store(spectrumPos, std::memory_order_relaxed);
   mSpectrumFresh.store(!mBypass.load(std::memory_order_relaxed), std::memory_order_release);

@@ -46,12 +46,22 @@ public:
 
 enum class BiquadKind { kHighpass, kLowpass };
 
-// True when x is neither infinite nor NaN. Bit test: cheap, and it holds
-// whatever the floating-point options of the build.
-inline bool IsFiniteSample(float x) noexcept {
+// Non-zero top bit exactly when x is infinite or NaN: an exponent of all ones
+// carries into it. Bit tests are cheap, combine with | into one branch, and
+// hold whatever the floating-point options of the build.
+inline std::uint32_t NonFiniteBit(float x) noexcept {
   std::uint32_t bits;
   std::memcpy(&bits, &x, sizeof bits);
-  return (bits & 0x7f800000u) != 0x7f800000u;
+  return ((bits & 0x7f800000u) + 0x00800000u) & 0x80000000u;
+}
+
+// True when x is neither infinite nor NaN.
+inline bool IsFiniteSample(float x) noexcept { return NonFiniteBit(x) == 0; }
+
+inline bool AllFinite(float a, float b) noexcept { return (NonFiniteBit(a) | NonFiniteBit(b)) == 0; }
+
+inline bool AllFinite(float a, float b, float c, float d) noexcept {
+  return (NonFiniteBit(a) | NonFiniteBit(b) | NonFiniteBit(c) | NonFiniteBit(d)) == 0;
 }
 
 // A second-order filter with separate left and right state. The terms of a
@@ -106,6 +116,12 @@ public:
       Process2Wide(inL, inR, oL, oR);
       return;
     }
+    Process2Single(inL, inR, oL, oR);
+  }
+
+  // Process2 for a caller that knows the filter runs in single precision
+  // (!IsWide()), without the test.
+  void Process2Single(float inL, float inR, float& oL, float& oR) noexcept {
     const float yL = ((((b0 * inL + b1 * x1L) + b2 * x2L) - a1 * y1L) - a2 * y2L);
     x2L = x1L;
     x1L = inL;

@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <cstring>
 #include <vector>
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 // Timing. Each processBlock() appends one block (N samples, N = window) to a
 // history of 2N samples and completes the output for the block before it.
@@ -109,16 +112,26 @@ void addTo(int count, const float* __restrict x, float* __restrict y) noexcept {
     y[i] += x[i];
 }
 
-// True when no sample is infinite or NaN (an exponent of all ones carries into
-// the top bit). Integer only, so it vectorises.
-bool allFinite(const float* __restrict x, size_t count) noexcept {
+// True when no sample is infinite or NaN: an exponent of all ones carries
+// into the top bit. Four samples a step where SSE2 is there.
+bool allFinite(const float* x, size_t count) noexcept {
   uint32_t carry = 0;
-  for (size_t i = 0; i < count; ++i) {
+  size_t i = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+  const __m128i exponent = _mm_set1_epi32(0x7f800000), one = _mm_set1_epi32(0x00800000);
+  __m128i carries = _mm_setzero_si128();
+  for (; i + 4 <= count; i += 4) {
+    const __m128i bits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(x + i));
+    carries = _mm_or_si128(carries, _mm_add_epi32(_mm_and_si128(bits, exponent), one));
+  }
+  carry = static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(carries)));
+#endif
+  for (; i < count; ++i) {
     uint32_t bits;
     std::memcpy(&bits, x + i, sizeof bits);
-    carry |= (bits & 0x7f800000u) + 0x00800000u;
+    carry |= ((bits & 0x7f800000u) + 0x00800000u) >> 31;
   }
-  return (carry & 0x80000000u) == 0;
+  return carry == 0;
 }
 
 } // namespace
