@@ -458,7 +458,7 @@ template <class Filter> void Umbergrove::RecoverFilter(Filter& filter) noexcept 
     filter.ClearHistory();
 }
 
-// Steps 3 and 4: run the shifter when its block is full, then exchange this
+// The pitch shifter: run it when its block is full, then exchange this
 // sample with it. The sub read here lags its input by one block.
 inline void Umbergrove::ExchangeWithStretch(const BlockBuffers& b, float inL, float inR, bool stereoInput,
                                             float& subL, float& subR) noexcept {
@@ -490,7 +490,7 @@ inline void Umbergrove::ExchangeWithStretch(const BlockBuffers& b, float inL, fl
   mStretchPos = p + 1;
 }
 
-// Steps 5 to 7: Fill Below, polarity, level. A sub that is no longer finite
+// Fill Below, polarity, level. A sub that is no longer finite
 // (overflow of a huge input) enters the LFE ring as silence, and a low-pass
 // whose history broke starts again from silence.
 template <bool kGuarded, bool kWide> inline void Umbergrove::ShapeSub(float& subL, float& subR) noexcept {
@@ -511,7 +511,7 @@ template <bool kGuarded, bool kWide> inline void Umbergrove::ShapeSub(float& sub
   }
 }
 
-// Step 8: the LFE Timing ring. Returns the delay used for sample i.
+// The LFE Timing ring. Returns the delay used for sample i.
 inline int Umbergrove::DelaySub(const BlockBuffers& b, int i, float step, int current, float& subL,
                                 float& subR) noexcept {
   const int delay = static_cast<int>(static_cast<float>(i) * step) + current;
@@ -528,8 +528,8 @@ inline int Umbergrove::DelaySub(const BlockBuffers& b, int i, float step, int cu
   return delay;
 }
 
-// Steps 9 to 14: output high-passes, LFE, solo, trim, bypass into mOutL/R.
-// subL/R leave as the sub pair of step 10.
+// Output high-passes, LFE, solo, trim, bypass into mOutL/R. subL/R leave as
+// the sub pair after the high-pass switch, which the sub ring shows.
 template <bool kWide>
 inline void Umbergrove::MixOutput(float dryL, float dryR, float& subL, float& subR, float trimGain) noexcept {
   mOutL = dryL;
@@ -571,7 +571,7 @@ inline float Saturate(float x) noexcept {
 }
 } // namespace
 
-// Steps 15 and 16: the output pair to the host, the mono pairs to the rings.
+// The output pair to the host, the mono pairs to the analysis rings.
 template <bool kGuarded>
 inline void Umbergrove::WriteOutput(float subL, float subR, float trimGain, int& spectrumPos) noexcept {
   float outL = mOutL, outR = mOutR;
@@ -637,7 +637,7 @@ bool Umbergrove::NeedsGuard(int nFrames) noexcept {
   return guarded;
 }
 
-// The per-sample loop, steps 1 to 17. Returns the LFE delay of the last sample.
+// The per-sample loop. Returns the LFE delay of the last sample.
 template <bool kGuarded, bool kWide>
 int Umbergrove::RunSamples(int nFrames, bool stereoInput, float step, int current,
                            int& spectrumPos) noexcept {

@@ -158,6 +158,23 @@ TEST_F(Vst3Engine, ANonFiniteInputSampleActsAsSilence) {
           }
 }
 
+// The host's bypass delays the input by the latency, and a sample that is not
+// finite as silence, like the engine.
+TEST_F(Vst3Engine, HostBypassDelaysANonFiniteSampleAsSilence) {
+  constexpr ParamID kHostBypass = 0x10000;
+  start(44100);
+  plug->inputChanges().add(kHostBypass, 0, 1.0);
+  const size_t latency = plug->latencySamples();
+  Block<float> in = Music<float>(44100, latency + 2000, 2, 5);
+  in.ch[1][700] = std::numeric_limits<float>::quiet_NaN();
+  const auto out = run(in, 512);
+  for (size_t i = 0; i < in.frames(); ++i)
+    for (size_t c = 0; c < 2; ++c) {
+      const float expected = i < latency || (c == 1 && i == latency + 700) ? 0.f : in.ch[c][i - latency];
+      ASSERT_EQ(out.ch[c][i], expected) << "channel " << c << " at " << i;
+    }
+}
+
 // A finite input at the edge of float's range overflows the engine's
 // arithmetic; the output stays finite, and the plug-in plays normally again
 // once the input does.
