@@ -648,6 +648,8 @@ int Umbergrove::RunSamples(int nFrames, bool stereoInput, float step, int curren
                              mStretchOut[1].data(),
                              mLFEDelayBuf[0].data(),
                              mLFEDelayBuf[1].data()};
+  // A local copy, so the compiler keeps it in a register.
+  int pos = spectrumPos;
   int delay = current;
   for (int i = 1; i <= nFrames; ++i) {
     const float inL = ReadInput<kGuarded>(*mInPtrL);
@@ -665,13 +667,14 @@ int Umbergrove::RunSamples(int nFrames, bool stereoInput, float step, int curren
 
     const float trimGain = mTrimGain.load(std::memory_order_relaxed);
     MixOutput<kWide>(dryL, dryR, subL, subR, trimGain);
-    WriteOutput<kGuarded>(subL, subR, trimGain, spectrumPos);
+    WriteOutput<kGuarded>(subL, subR, trimGain, pos);
 
     ++mInPtrL;
     ++mInPtrR;
     ++mOutPtrL;
     ++mOutPtrR;
   }
+  spectrumPos = pos;
   return delay;
 }
 
