@@ -65,9 +65,10 @@ Design ExactDesign(bool lowpass, double w0, double q) {
 }
 
 // Whether single-precision coefficients give the designed filter: stable,
-// and within a fraction of a decibel of the exact response from well below
-// to above the cut-off (and at DC for a low-pass). Float coefficients are
-// exact in double, so their sums here carry no rounding.
+// poles as far from DC as designed within a factor of two, and within half a
+// decibel of the exact response at the cut-off, an octave above it and, for a
+// low-pass, at DC. Float coefficients are exact in double, so their sums here
+// carry no rounding.
 bool SinglePrecisionHolds(bool lowpass, float a1, float a2, float b0, float b1, float b2, const Design& exact,
                           double w0) {
   const double fa1 = a1, fa2 = a2;
