@@ -310,63 +310,68 @@ TEST_F(Vst3Engine, FiltersHoldTheirDesignAtEveryRate) {
 // --- silence flags -------------------------------------------------------------------
 
 // Each output channel's silence flag says whether its block is all zeros.
+// Silence in, silence out; then a tone through the latency; then silence
+// until every tail has died away. The flags follow the content throughout.
+template <typename T> void CheckSilenceFlags(Vst3Engine& t, int channels) {
+  t.fresh();
+  t.start(44100, channels, sizeof(T) == 8 ? kSample64 : kSample32);
+  const uint64 all = (uint64(1) << channels) - 1;
+  constexpr int kBlock = 512;
+  std::vector<std::vector<T>> in(static_cast<size_t>(channels), std::vector<T>(kBlock)),
+      out(static_cast<size_t>(channels), std::vector<T>(kBlock));
+  std::vector<T*> inPtrs, outPtrs;
+  for (int c = 0; c < channels; ++c) {
+    inPtrs.push_back(in[static_cast<size_t>(c)].data());
+    outPtrs.push_back(out[static_cast<size_t>(c)].data());
+  }
+  bool sawSound = false, silentAgain = false;
+  for (int index = 0; index < 200; ++index) {
+    const double amp = index >= 20 && index < 60 ? 0.5 : 0.0;
+    for (auto& ch : in)
+      for (int i = 0; i < kBlock; ++i)
+        ch[static_cast<size_t>(i)] =
+            static_cast<T>(amp * std::sin(2 * kPi * 220 * (index * kBlock + i) / 44100.0));
+    AudioBusBuffers inBus{}, outBus{};
+    inBus.numChannels = outBus.numChannels = channels;
+    if constexpr (sizeof(T) == 8) {
+      inBus.channelBuffers64 = inPtrs.data();
+      outBus.channelBuffers64 = outPtrs.data();
+    } else {
+      inBus.channelBuffers32 = inPtrs.data();
+      outBus.channelBuffers32 = outPtrs.data();
+    }
+    outBus.silenceFlags = amp == 0 ? 0 : all; // the host's stale value
+    ProcessData data{};
+    data.processMode = kRealtime;
+    data.symbolicSampleSize = sizeof(T) == 8 ? kSample64 : kSample32;
+    data.numSamples = kBlock;
+    data.numInputs = data.numOutputs = 1;
+    data.inputs = &inBus;
+    data.outputs = &outBus;
+    ASSERT_EQ(t.plug->processor()->process(data), kResultOk);
+
+    uint64 expected = 0;
+    for (int c = 0; c < channels; ++c) {
+      const auto& ch = out[static_cast<size_t>(c)];
+      if (std::all_of(ch.begin(), ch.end(), [](T x) { return x == T(0); }))
+        expected |= uint64(1) << c;
+    }
+    ASSERT_EQ(outBus.silenceFlags, expected)
+        << sizeof(T) * 8 << "-bit, " << channels << " channels, block " << index;
+    if (index < 20) {
+      ASSERT_EQ(outBus.silenceFlags, all) << "block " << index;
+    }
+    sawSound = sawSound || outBus.silenceFlags == 0;
+    silentAgain = sawSound && index >= 60 && outBus.silenceFlags == all;
+  }
+  EXPECT_TRUE(sawSound);
+  EXPECT_TRUE(silentAgain) << sizeof(T) * 8 << "-bit, " << channels << " channels: never silent again";
+}
+
 TEST_F(Vst3Engine, OutputSilenceFlagsFollowTheBlocks) {
   for (int channels : {2, 1}) {
-    fresh();
-    start(44100, channels);
-    const uint64 all = (uint64(1) << channels) - 1;
-    constexpr int kBlock = 512;
-    std::vector<std::vector<float>> in(static_cast<size_t>(channels), std::vector<float>(kBlock)),
-        out(static_cast<size_t>(channels), std::vector<float>(kBlock));
-    std::vector<float*> inPtrs, outPtrs;
-    for (int c = 0; c < channels; ++c) {
-      inPtrs.push_back(in[static_cast<size_t>(c)].data());
-      outPtrs.push_back(out[static_cast<size_t>(c)].data());
-    }
-    auto block = [&](float amp, int index) {
-      for (auto& ch : in)
-        for (int i = 0; i < kBlock; ++i)
-          ch[static_cast<size_t>(i)] =
-              static_cast<float>(amp * std::sin(2 * kPi * 220 * (index * kBlock + i) / 44100.0));
-      AudioBusBuffers inBus{}, outBus{};
-      inBus.numChannels = channels;
-      inBus.channelBuffers32 = inPtrs.data();
-      outBus.numChannels = channels;
-      outBus.channelBuffers32 = outPtrs.data();
-      outBus.silenceFlags = amp == 0 ? 0 : all; // the host's stale value
-      ProcessData data{};
-      data.processMode = kRealtime;
-      data.symbolicSampleSize = kSample32;
-      data.numSamples = kBlock;
-      data.numInputs = 1;
-      data.numOutputs = 1;
-      data.inputs = &inBus;
-      data.outputs = &outBus;
-      EXPECT_EQ(plug->processor()->process(data), kResultOk);
-      return outBus.silenceFlags;
-    };
-    // Silence in, silence out; then a tone through the latency; then silence
-    // until every tail has died away. The flags follow the content throughout.
-    int index = 0;
-    bool sawSound = false, silentAgain = false;
-    for (; index < 200; ++index) {
-      const float amp = index >= 20 && index < 60 ? 0.5f : 0.f;
-      const uint64 flags = block(amp, index);
-      uint64 expected = 0;
-      for (int c = 0; c < channels; ++c) {
-        const auto& ch = out[static_cast<size_t>(c)];
-        if (std::all_of(ch.begin(), ch.end(), [](float x) { return x == 0.f; }))
-          expected |= uint64(1) << c;
-      }
-      ASSERT_EQ(flags, expected) << channels << " channels, block " << index;
-      if (index < 20) {
-        ASSERT_EQ(flags, all) << "block " << index;
-      }
-      sawSound = sawSound || flags == 0;
-      silentAgain = sawSound && index >= 60 && flags == all;
-    }
-    EXPECT_TRUE(sawSound);
-    EXPECT_TRUE(silentAgain) << channels << " channels: the output never fell silent again";
+    CheckSilenceFlags<float>(*this, channels);
+    CheckSilenceFlags<double>(*this, channels);
   }
 }
 } // namespace
