@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "wdlmutex.h"
 #if defined(__SSE__) || defined(_M_X64)
-#include <xmmintrin.h>
+#include <emmintrin.h>
 #define UMBERGROVE_HAS_MXCSR 1
 #endif
 
@@ -428,6 +429,10 @@ void Umbergrove::Calc() {
 
   mDryDelay->SetUpDelay(latency);
   mDryDelay->ClearAudioBuffers();
+  // The longest a sample stays inside: the dry delay or, on the sub path, two
+  // shifter blocks and the whole LFE ring; the filters' tails then decay.
+  mGuardSpan = std::max(latency, 2 * mStretchBlock + mLFEDelayLen) + mStretchBlock;
+  mGuardSamples = 0;
 
   mSpectrumWritePos.store(0, std::memory_order_relaxed);
   mLFEWritePos = 0;
@@ -439,6 +444,13 @@ void Umbergrove::Calc() {
   mHighpassTuneSeen = mHighpassTuneRequests.load(std::memory_order_acquire);
   TuneLowpasses();
   TuneHighpasses();
+  // Every filter starts from silence too, like the delay lines and rings: a
+  // new rate or a reactivation never releases energy from before, and an
+  // engine that broke starts cleanly.
+  mSubLPF1->ClearHistory();
+  mSubLPF2->ClearHistory();
+  mSubHPF->ClearHistory();
+  mDryHPF->ClearHistory();
 }
 
 void Umbergrove::ApplyPendingChanges() noexcept {
@@ -465,6 +477,253 @@ void Umbergrove::ApplyPendingChanges() noexcept {
     mStretchChannels = wanted;
     SetUpStretch();
   }
+}
+
+// A host sample as the engine takes it: one that is not a number or
+// infinite is silence; a finite one beyond float's range is held at its edge.
+template <bool kGuarded> inline float Umbergrove::ReadInput(double x) noexcept {
+  const float f = static_cast<float>(x);
+  if (!kGuarded || IsFiniteSample(f)) [[likely]]
+    return f;
+  if (!std::isfinite(x))
+    return 0.f;
+  return x > 0.0 ? std::numeric_limits<float>::max() : -std::numeric_limits<float>::max();
+}
+
+namespace {
+// One filter step; kWide false when no filter of the block runs wide.
+template <bool kWide, class Filter>
+inline void FilterStep(Filter& filter, float inL, float inR, float& outL, float& outR) noexcept {
+  if constexpr (kWide)
+    filter.Process2(inL, inR, outL, outR);
+  else
+    filter.Process2Single(inL, inR, outL, outR);
+}
+} // namespace
+
+template <class Filter> void Umbergrove::RecoverFilter(Filter& filter) noexcept {
+  if (!filter.HistoryIsFinite())
+    filter.ClearHistory();
+}
+
+// The pitch shifter: run it when its block is full, then exchange this
+// sample with it. The sub read here lags its input by one block.
+inline void Umbergrove::ExchangeWithStretch(const BlockBuffers& b, float inL, float inR, bool stereoInput,
+                                            float& subL, float& subR) noexcept {
+  if (mStretchPos >= mStretchBlock) {
+    mStretchPos = 0;
+    mStretch.process(mStretchIn, mStretchBlock, mStretchOut, mStretchBlock);
+  }
+  const int p = mStretchPos;
+  float* stretchInL = b.stretchInL;
+  float* stretchInR = b.stretchInR;
+  const float* stretchOutL = b.stretchOutL;
+  const float* stretchOutR = b.stretchOutR;
+  if (stereoInput) {
+    if (mSubStereo.load(std::memory_order_relaxed)) {
+      stretchInL[p] = inL;
+      stretchInR[p] = inR;
+      subL = stretchOutL[p];
+      subR = stretchOutR[p];
+    } else {
+      const float m = (inL + inR) * 0.5f;
+      stretchInL[p] = m;
+      stretchInR[p] = m;
+      subL = subR = stretchOutL[p];
+    }
+  } else {
+    stretchInL[p] = inL;
+    subL = subR = stretchOutL[p];
+  }
+  mStretchPos = p + 1;
+}
+
+// Fill Below, polarity, level. A sub that is no longer finite
+// (overflow of a huge input) enters the LFE ring as silence, and a low-pass
+// whose history broke starts again from silence.
+template <bool kGuarded, bool kWide> inline void Umbergrove::ShapeSub(float& subL, float& subR) noexcept {
+  FilterStep<kWide>(*mSubLPF1, subL, subR, subL, subR);
+  FilterStep<kWide>(*mSubLPF2, subL, subR, subL, subR);
+  if (!mSubInverted.load(std::memory_order_relaxed)) {
+    subL = -subL;
+    subR = -subR;
+  }
+  const float subGain = mSubGain.load(std::memory_order_relaxed);
+  subL = subL * subGain;
+  subR = subR * subGain;
+  if (kGuarded && !AllFinite(subL, subR)) [[unlikely]] {
+    RecoverFilter(*mSubLPF1);
+    RecoverFilter(*mSubLPF2);
+    subL = IsFiniteSample(subL) ? subL : 0.f;
+    subR = IsFiniteSample(subR) ? subR : 0.f;
+  }
+}
+
+// The LFE Timing ring. Returns the delay used for sample i.
+inline int Umbergrove::DelaySub(const BlockBuffers& b, int i, float step, int current, float& subL,
+                                float& subR) noexcept {
+  const int delay = static_cast<int>(static_cast<float>(i) * step) + current;
+  mLFEWritePos = (mLFEWritePos + 1) % mLFEDelayLen;
+  int r = mLFEWritePos - delay;
+  if (r < 0)
+    r += mLFEDelayLen;
+  float* lfeL = b.lfeL;
+  float* lfeR = b.lfeR;
+  lfeL[mLFEWritePos] = subL;
+  lfeR[mLFEWritePos] = subR;
+  subL = lfeL[r];
+  subR = lfeR[r];
+  return delay;
+}
+
+// Output high-passes, LFE, solo, trim, bypass into mOutL/R. subL/R leave as
+// the sub pair after the high-pass switch, which the sub ring shows.
+template <bool kWide>
+inline void Umbergrove::MixOutput(float dryL, float dryR, float& subL, float& subR, float trimGain) noexcept {
+  mOutL = dryL;
+  mOutR = dryR;
+  float hdL, hdR, hsL, hsR;
+  FilterStep<kWide>(*mDryHPF, dryL, dryR, hdL, hdR);
+  FilterStep<kWide>(*mSubHPF, subL, subR, hsL, hsR);
+  if (mHPFOn.load(std::memory_order_relaxed)) {
+    mOutL = hdL;
+    mOutR = hdR;
+    subL = hsL;
+    subR = hsR;
+  }
+  if (mLFEOn.load(std::memory_order_relaxed)) {
+    mOutL = mOutL + subL;
+    mOutR = mOutR + subR;
+  }
+  if (mSubSolo.load(std::memory_order_relaxed)) {
+    mOutL = subL;
+    mOutR = subR;
+  }
+  mOutL = trimGain * mOutL;
+  mOutR = trimGain * mOutR;
+  if (mBypass.load(std::memory_order_relaxed)) {
+    mOutL = dryL;
+    mOutR = dryR;
+  }
+}
+
+namespace {
+// What leaves the engine is always finite: NaN becomes silence, an overflow
+// is held at float's edge.
+inline float Saturate(float x) noexcept {
+  if (IsFiniteSample(x))
+    return x;
+  if (x != x)
+    return 0.f;
+  return x > 0.f ? std::numeric_limits<float>::max() : -std::numeric_limits<float>::max();
+}
+} // namespace
+
+// The output pair to the host, the mono pairs to the analysis rings.
+template <bool kGuarded>
+inline void Umbergrove::WriteOutput(float subL, float subR, float trimGain, int& spectrumPos) noexcept {
+  float outL = mOutL, outR = mOutR;
+  float sub = ((subL + subR) * 0.5f) * trimGain;
+  float out = (outL + outR) * 0.5f;
+  if (kGuarded && !AllFinite(outL, outR, sub, out)) [[unlikely]] {
+    mOutL = outL = Saturate(outL);
+    mOutR = outR = Saturate(outR);
+    sub = Saturate(sub);
+    out = Saturate(out);
+  }
+  *mOutPtrL = static_cast<double>(outL);
+  *mOutPtrR = static_cast<double>(outR);
+  spectrumPos = spectrumPos > 0 ? spectrumPos - 1 : mSpectrumSize - 1;
+  mSpectrumSub[static_cast<size_t>(spectrumPos)] = sub;
+  mSpectrumOut[static_cast<size_t>(spectrumPos)] = out;
+}
+
+// Block end: a filter that overflowed inside the block starts the next one
+// from silence. The delay lines and rings only ever hold finite samples, and
+// the pitch shifter restarts itself.
+void Umbergrove::RecoverNonFiniteState() noexcept {
+  RecoverFilter(*mSubLPF1);
+  RecoverFilter(*mSubLPF2);
+  RecoverFilter(*mDryHPF);
+  RecoverFilter(*mSubHPF);
+}
+
+// Input up to 1e12 in magnitude cannot overflow any step, the shifter's
+// spectra included: float's limit is 26 orders of magnitude above.
+constexpr double kPlainInputLimit = 1e12;
+
+namespace {
+// Whether every sample lies within +-limit (NaN never does).
+bool WithinLimit(const double* x, int n, double limit) noexcept {
+  int i = 0;
+  bool within = true;
+#if UMBERGROVE_HAS_MXCSR
+  // Two samples per step: this scan runs on every block.
+  const __m128d absMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffll));
+  const __m128d lim = _mm_set1_pd(limit);
+  __m128d all = _mm_castsi128_pd(_mm_set1_epi64x(-1)), all2 = all;
+  for (; i + 4 <= n; i += 4) {
+    all = _mm_and_pd(all, _mm_cmple_pd(_mm_and_pd(_mm_loadu_pd(x + i), absMask), lim));
+    all2 = _mm_and_pd(all2, _mm_cmple_pd(_mm_and_pd(_mm_loadu_pd(x + i + 2), absMask), lim));
+  }
+  within = _mm_movemask_pd(_mm_and_pd(all, all2)) == 3;
+#endif
+  for (; i < n; ++i)
+    within = within && std::fabs(x[i]) <= limit;
+  return within;
+}
+} // namespace
+
+// Whether this block needs the guarded steps: its input holds a sample that
+// is not finite or beyond the plain range, or such a sample is still inside
+// the engine.
+bool Umbergrove::NeedsGuard(int nFrames) noexcept {
+  if (!WithinLimit(mInPtrL, nFrames, kPlainInputLimit) || !WithinLimit(mInPtrR, nFrames, kPlainInputLimit))
+    mGuardSamples = mGuardSpan + nFrames;
+  const bool guarded = mGuardSamples > 0;
+  mGuardSamples = std::max(0, mGuardSamples - nFrames);
+  return guarded;
+}
+
+// The per-sample loop. Returns the LFE delay of the last sample.
+template <bool kGuarded, bool kWide>
+int Umbergrove::RunSamples(int nFrames, bool stereoInput, float step, int current,
+                           int& spectrumPos) noexcept {
+  // The buffers stay where they are for the whole block.
+  const BlockBuffers buffers{mStretchIn[0].data(),
+                             mStretchIn[1].data(),
+                             mStretchOut[0].data(),
+                             mStretchOut[1].data(),
+                             mLFEDelayBuf[0].data(),
+                             mLFEDelayBuf[1].data()};
+  // A local copy, so the compiler keeps it in a register.
+  int pos = spectrumPos;
+  int delay = current;
+  for (int i = 1; i <= nFrames; ++i) {
+    const float inL = ReadInput<kGuarded>(*mInPtrL);
+    const float inR = ReadInput<kGuarded>(*mInPtrR);
+    mInL = inL;
+    mInR = inR;
+
+    float dryL, dryR;
+    mDryDelay->Process2(inL, inR, dryL, dryR);
+
+    float subL, subR;
+    ExchangeWithStretch(buffers, inL, inR, stereoInput, subL, subR);
+    ShapeSub<kGuarded, kWide>(subL, subR);
+    delay = DelaySub(buffers, i, step, current, subL, subR);
+
+    const float trimGain = mTrimGain.load(std::memory_order_relaxed);
+    MixOutput<kWide>(dryL, dryR, subL, subR, trimGain);
+    WriteOutput<kGuarded>(subL, subR, trimGain, pos);
+
+    ++mInPtrL;
+    ++mInPtrR;
+    ++mOutPtrL;
+    ++mOutPtrR;
+  }
+  spectrumPos = pos;
+  return delay;
 }
 
 void Umbergrove::ProcessBlock(double** inputs, double** outputs, int nFrames) noexcept {
@@ -496,111 +755,17 @@ void Umbergrove::ProcessBlock(double** inputs, double** outputs, int nFrames) no
   const int target = std::clamp(mLFEDelayTarget.load(std::memory_order_relaxed), 0, mLFEDelayLen - 1);
   const int current = mLFEDelayCurrent;
   const float step = static_cast<float>(target - current) / static_cast<float>(nFrames);
-
-  float* lfeL = mLFEDelayBuf[0].data();
-  float* lfeR = mLFEDelayBuf[1].data();
-  float* stretchInL = mStretchIn[0].data();
-  float* stretchInR = mStretchIn[1].data();
-  const float* stretchOutL = mStretchOut[0].data();
-  const float* stretchOutR = mStretchOut[1].data();
   int spectrumPos = mSpectrumWritePos.load(std::memory_order_relaxed);
-  int delay = current;
-
-  for (int i = 1; i <= nFrames; ++i) {
-    const float inL = static_cast<float>(*mInPtrL);
-    const float inR = static_cast<float>(*mInPtrR);
-    mInL = inL;
-    mInR = inR;
-
-    float dryL, dryR;
-    mDryDelay->Process2(inL, inR, dryL, dryR);
-
-    if (mStretchPos >= mStretchBlock) {
-      mStretchPos = 0;
-      mStretch.process(mStretchIn, mStretchBlock, mStretchOut, mStretchBlock);
-    }
-
-    const int p = mStretchPos;
-    float subL, subR;
-    if (stereoInput) {
-      if (mSubStereo.load(std::memory_order_relaxed)) {
-        stretchInL[p] = inL;
-        stretchInR[p] = inR;
-        subL = stretchOutL[p];
-        subR = stretchOutR[p];
-      } else {
-        const float m = (inL + inR) * 0.5f;
-        stretchInL[p] = m;
-        stretchInR[p] = m;
-        subL = subR = stretchOutL[p];
-      }
-    } else {
-      stretchInL[p] = inL;
-      subL = subR = stretchOutL[p];
-    }
-    mStretchPos = p + 1;
-
-    mSubLPF1->Process2(subL, subR, subL, subR);
-    mSubLPF2->Process2(subL, subR, subL, subR);
-
-    if (!mSubInverted.load(std::memory_order_relaxed)) {
-      subL = -subL;
-      subR = -subR;
-    }
-
-    const float subGain = mSubGain.load(std::memory_order_relaxed);
-    subL = subL * subGain;
-    subR = subR * subGain;
-
-    delay = static_cast<int>(static_cast<float>(i) * step) + current;
-    mLFEWritePos = (mLFEWritePos + 1) % mLFEDelayLen;
-    int r = mLFEWritePos - delay;
-    if (r < 0)
-      r += mLFEDelayLen;
-    lfeL[mLFEWritePos] = subL;
-    lfeR[mLFEWritePos] = subR;
-    subL = lfeL[r];
-    subR = lfeR[r];
-
-    mOutL = dryL;
-    mOutR = dryR;
-    float hdL, hdR, hsL, hsR;
-    mDryHPF->Process2(dryL, dryR, hdL, hdR);
-    mSubHPF->Process2(subL, subR, hsL, hsR);
-
-    if (mHPFOn.load(std::memory_order_relaxed)) {
-      mOutL = hdL;
-      mOutR = hdR;
-      subL = hsL;
-      subR = hsR;
-    }
-    if (mLFEOn.load(std::memory_order_relaxed)) {
-      mOutL = mOutL + subL;
-      mOutR = mOutR + subR;
-    }
-    if (mSubSolo.load(std::memory_order_relaxed)) {
-      mOutL = subL;
-      mOutR = subR;
-    }
-    const float trimGain = mTrimGain.load(std::memory_order_relaxed);
-    mOutL = trimGain * mOutL;
-    mOutR = trimGain * mOutR;
-    if (mBypass.load(std::memory_order_relaxed)) {
-      mOutL = dryL;
-      mOutR = dryR;
-    }
-
-    *mOutPtrL = static_cast<double>(mOutL);
-    *mOutPtrR = static_cast<double>(mOutR);
-
-    spectrumPos = spectrumPos > 0 ? spectrumPos - 1 : mSpectrumSize - 1;
-    mSpectrumSub[static_cast<size_t>(spectrumPos)] = ((subL + subR) * 0.5f) * trimGain;
-    mSpectrumOut[static_cast<size_t>(spectrumPos)] = (mOutL + mOutR) * 0.5f;
-
-    ++mInPtrL;
-    ++mInPtrR;
-    ++mOutPtrL;
-    ++mOutPtrR;
+  // The filters' precision only changes between blocks.
+  const bool wide = mSubLPF1->IsWide() || mSubLPF2->IsWide() || mDryHPF->IsWide() || mSubHPF->IsWide();
+  int delay;
+  if (NeedsGuard(nFrames)) [[unlikely]] {
+    delay = RunSamples<true, true>(nFrames, stereoInput, step, current, spectrumPos);
+    RecoverNonFiniteState();
+  } else if (wide) {
+    delay = RunSamples<false, true>(nFrames, stereoInput, step, current, spectrumPos);
+  } else {
+    delay = RunSamples<false, false>(nFrames, stereoInput, step, current, spectrumPos);
   }
 
   mLFEDelayCurrent = delay;

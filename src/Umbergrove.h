@@ -95,6 +95,29 @@ private:
   void TuneHighpasses();
   // Audio thread, block start: applies requested retunes and channel counts.
   void ApplyPendingChanges() noexcept;
+  // ProcessBlock's steps, in the order it runs them (audio thread). Guarded
+  // steps keep every value finite; the plain ones run while the input and
+  // everything still inside the engine are far from float's limits.
+  bool NeedsGuard(int nFrames) noexcept;
+  struct BlockBuffers {
+    float *stretchInL, *stretchInR;
+    const float *stretchOutL, *stretchOutR;
+    float *lfeL, *lfeR;
+  };
+  template <bool kGuarded, bool kWide>
+  int RunSamples(int nFrames, bool stereoInput, float step, int current, int& spectrumPos) noexcept;
+  template <bool kGuarded> static float ReadInput(double x) noexcept;
+  void ExchangeWithStretch(const BlockBuffers& b, float inL, float inR, bool stereoInput, float& subL,
+                           float& subR) noexcept;
+  template <bool kGuarded, bool kWide> void ShapeSub(float& subL, float& subR) noexcept;
+  int DelaySub(const BlockBuffers& b, int i, float step, int current, float& subL, float& subR) noexcept;
+  template <bool kWide>
+  void MixOutput(float dryL, float dryR, float& subL, float& subR, float trimGain) noexcept;
+  template <bool kGuarded>
+  void WriteOutput(float subL, float subR, float trimGain, int& spectrumPos) noexcept;
+  // A filter whose history is no longer finite starts again from silence.
+  template <class Filter> static void RecoverFilter(Filter& filter) noexcept;
+  void RecoverNonFiniteState() noexcept;
 
   std::atomic<bool> mBypass;
   std::atomic<bool> mSubSolo;
@@ -130,6 +153,10 @@ private:
   std::atomic<int> mLastBlockFrames{0};
   int mStretchPos;
   int mStretchBlock;
+  // Samples for which the guarded steps still run after input beyond the
+  // plain steps' range: until all of it has left the delay lines and rings.
+  int mGuardSamples = 0;
+  int mGuardSpan = 0;
   std::atomic<int> mSpectrumWritePos;
   HighpassFilter2* mDryHPF = nullptr;
   HighpassFilter2* mSubHPF = nullptr;

@@ -1,12 +1,17 @@
 // Cost of the plug-in's ProcessBlock per second of stereo audio at 44.1 kHz,
 // and the share of it taken by the pitch shifter called as the plug-in calls
 // it (same block, hop, channels and transposition), measured in one run.
+// The "guarded" runs put one NaN into every host block, so the engine runs
+// the steps that keep non-finite values out all the time: their cost against
+// the plain runs is the guard's worst case.
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <limits>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "Umbergrove.h"
@@ -20,13 +25,16 @@ constexpr double kSecondsPerRun = kFrames / kRate;
 
 struct Input {
   std::vector<double> l, r;
-  Input() : l(kFrames), r(kFrames) {
+  explicit Input(bool nanPerBlock = false) : l(kFrames), r(kFrames) {
     std::mt19937 rng(1234);
     std::uniform_real_distribution<double> dist(-0.5, 0.5);
     for (int i = 0; i < kFrames; ++i) {
       l[static_cast<size_t>(i)] = dist(rng);
       r[static_cast<size_t>(i)] = dist(rng);
     }
+    if (nanPerBlock)
+      for (int i = kHostBlock / 2; i < kFrames; i += kHostBlock)
+        r[static_cast<size_t>(i)] = std::numeric_limits<double>::quiet_NaN();
   }
 };
 
@@ -53,8 +61,9 @@ void RunPlugin(Umbergrove& plug, const Input& in, std::vector<double>& outL, std
 
 void BM_ProcessBlock(benchmark::State& state) {
   const bool stereoSub = state.range(0) != 0;
+  const bool guarded = state.range(1) != 0;
   auto plug = MakePlugin(stereoSub);
-  Input in;
+  Input in(guarded);
   std::vector<double> outL(kFrames), outR(kFrames);
   for (auto _ : state) {
     RunPlugin(*plug, in, outL, outR);
@@ -63,9 +72,14 @@ void BM_ProcessBlock(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kFrames);
   state.counters["seconds_of_audio_per_run"] = kSecondsPerRun;
-  state.SetLabel(stereoSub ? "stereo sub" : "mono sub");
+  state.SetLabel(std::string(stereoSub ? "stereo sub" : "mono sub") + (guarded ? ", guarded" : ""));
 }
-BENCHMARK(BM_ProcessBlock)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProcessBlock)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond);
 
 // Both costs in the same run, so the share holds on a noisy machine.
 void BM_ShifterShare(benchmark::State& state) {

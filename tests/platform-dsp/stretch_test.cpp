@@ -338,3 +338,28 @@ TEST(SignalsmithStretch, ProcessAndChannelSwitchAllocateNothing) {
 }
 
 } // namespace
+
+// Input at the edge of float's range overflows the analysis. The shifter
+// outputs silence instead of infinities and starts again from silence: from
+// the next block on it plays exactly as one that was fed silence.
+TEST(SignalsmithStretch, AnOverflowRestartsFromSilence) {
+  const int len = 8 * kBlock;
+  Signal music = sine(110, 0.5, len);
+  add(music, sine(233, 0.2, len));
+  Signal huge = music, quiet = music;
+  for (int i = 0; i < 2 * kBlock; ++i) {
+    huge[size_t(i)] = i < kBlock ? float(3.4e38 * std::sin(2 * kPi * 100 * i / kRate)) : 0.f;
+    quiet[size_t(i)] = 0.f;
+  }
+  for (int channels : {1, 2}) {
+    const auto got = runShifter(std::vector<Signal>(size_t(channels), huge));
+    const auto expected = runShifter(std::vector<Signal>(size_t(channels), quiet));
+    for (int c = 0; c < channels; ++c) {
+      for (int i = 0; i < len; ++i)
+        ASSERT_TRUE(std::isfinite(got[size_t(c)][size_t(i)])) << channels << " channels, at " << i;
+      for (int i = kBlock; i < len; ++i)
+        ASSERT_EQ(got[size_t(c)][size_t(i)], expected[size_t(c)][size_t(i)])
+            << channels << " channels, at " << i;
+    }
+  }
+}

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "dsp.h"
@@ -249,4 +252,107 @@ TEST(Biquads, ChannelsAreIndependent) {
   lp.Process(1.f, mono);
   EXPECT_EQ(mono, lp.outL);
   EXPECT_EQ(lp.outR, 0.f);
+}
+
+// From 22.05 kHz to 4 MHz, across each cut-off's range: the Fill Below
+// cascade and the output high-pass keep their designed gain at the cut-off,
+// stay bounded on noise with DC, and pass (low-pass) or remove (high-pass)
+// the DC. Single-precision coefficients alone fail this from 192 kHz up.
+TEST(Biquads, HoldTheirDesignAtEveryRate) {
+  const double rates[] = {22050, 44100, 96000, 192000, 384000, 768000, 1400000, 4000000};
+  const double highpassCutoffs[] = {10, 11, 13, 14, 20, 45, 100};
+  const double lowpassCutoffs[] = {40, 43, 50, 80, 160};
+  // Noise with DC: mean 0.5 (or -0.5 on the right), peak 0.75.
+  auto noiseWithDc = [](double rate, double cutoff, auto step) {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> noise(-0.25f, 0.25f);
+    const int settle = static_cast<int>(rate * 12 / cutoff), n = 2 * settle;
+    double sumL = 0, sumR = 0, peak = 0;
+    for (int i = 0; i < n; ++i) {
+      float l, r;
+      step(0.5f + noise(rng), -0.5f + noise(rng), l, r);
+      peak = std::max({peak, std::fabs(double(l)), std::fabs(double(r))});
+      if (i >= settle) {
+        sumL += l;
+        sumR += r;
+      }
+    }
+    return std::array<double, 3>{sumL / settle, sumR / settle, peak};
+  };
+  for (double rate : rates) {
+    const float fs = static_cast<float>(rate);
+    for (double cutoff : highpassCutoffs) {
+      const float fc = static_cast<float>(cutoff);
+      HighpassFilter2 hp;
+      hp.SetFilter(fs, 0.5773f, fc);
+      const double gain = GainDb(rate, cutoff, [&](float x) {
+        float l, r;
+        hp.Process2(x, x, l, r);
+        return l;
+      });
+      EXPECT_NEAR(gain, 20 * std::log10(0.5773), 1.0) << rate << " Hz, high-pass " << cutoff;
+      HighpassFilter2 dc;
+      dc.SetFilter(fs, 0.5773f, fc);
+      const auto m = noiseWithDc(
+          rate, cutoff, [&](float l, float r, float& ol, float& orr) { dc.Process2(l, r, ol, orr); });
+      EXPECT_LT(std::fabs(m[0]), 5e-3) << rate << " Hz, high-pass " << cutoff << ": DC left";
+      EXPECT_LT(std::fabs(m[1]), 5e-3) << rate << " Hz, high-pass " << cutoff << ": DC left";
+      EXPECT_LT(m[2], 1.5) << rate << " Hz, high-pass " << cutoff;
+    }
+    for (double cutoff : lowpassCutoffs) {
+      const float fc = static_cast<float>(cutoff);
+      LowpassFilter2 s1, s2;
+      s1.SetFilter(fs, 0.541f, fc);
+      s2.SetFilter(fs, 1.306563f, fc);
+      auto cascade = [&](float l, float r, float& ol, float& orr) {
+        s1.Process2(l, r, ol, orr);
+        s2.Process2(ol, orr, ol, orr);
+      };
+      const double gain = GainDb(rate, cutoff, [&](float x) {
+        float l, r;
+        cascade(x, x, l, r);
+        return l;
+      });
+      EXPECT_NEAR(gain, -3.01, 1.0) << rate << " Hz, Fill Below " << cutoff;
+      s1.ClearHistory();
+      s2.ClearHistory();
+      const auto m = noiseWithDc(rate, cutoff, cascade);
+      EXPECT_NEAR(20 * std::log10(m[0] / 0.5), 0.0, 1.0)
+          << rate << " Hz, Fill Below " << cutoff << ": DC gain";
+      EXPECT_NEAR(20 * std::log10(m[1] / -0.5), 0.0, 1.0)
+          << rate << " Hz, Fill Below " << cutoff << ": DC gain";
+      EXPECT_LT(m[2], 1.5) << rate << " Hz, Fill Below " << cutoff;
+    }
+  }
+}
+
+// A retune that moves a filter between single and double precision keeps its
+// history: no click where the precision changes, and a round trip that runs
+// no sample in between leaves the filter exactly as it was.
+TEST(Biquads, ChangingPrecisionKeepsTheHistory) {
+  constexpr float kRate = 192000;
+  HighpassFilter2 steady, switching, roundTrip;
+  for (HighpassFilter2* f : {&steady, &switching, &roundTrip})
+    f->SetFilter(kRate, 0.5773f, 12);
+  ASSERT_FALSE(steady.IsWide());
+  for (int i = 0; i < 30000; ++i) {
+    if (i == 20000) {
+      switching.SetFilter(kRate, 0.5773f, 11);
+      ASSERT_TRUE(switching.IsWide());
+      roundTrip.SetFilter(kRate, 0.5773f, 11);
+      roundTrip.SetFilter(kRate, 0.5773f, 12);
+    }
+    // With DC in the input, a filter restarted from silence would jump by it.
+    const float x = static_cast<float>(0.5 * std::sin(2 * kPi * 1000 * i / kRate) + 0.2);
+    float sl, sr, wl, wr, rl, rr;
+    steady.Process2(x, -x, sl, sr);
+    switching.Process2(x, -x, wl, wr);
+    roundTrip.Process2(x, -x, rl, rr);
+    if (i >= 20000 && i < 20008) {
+      ASSERT_NEAR(wl, sl, 1e-3) << i;
+      ASSERT_NEAR(wr, sr, 1e-3) << i;
+    }
+    ASSERT_EQ(rl, sl) << i;
+    ASSERT_EQ(rr, sr) << i;
+  }
 }

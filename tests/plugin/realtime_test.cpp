@@ -1,7 +1,10 @@
 // The audio thread's calls allocate nothing: blocks, parameter changes from
-// automation, filter retunes, glides and the pitch shifter following Sub Mode.
+// automation, filter retunes, glides, the pitch shifter following Sub Mode,
+// and the recovery from non-finite or overflowing input.
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "alloc_counter.h"
 #include "plugin_harness.h"
@@ -60,4 +63,22 @@ TEST_F(RealTime, FloatHostPathAllocatesNothing) {
   for (int k = 0; k < 30; ++k)
     plug->Process(ins, outs, 512);
   EXPECT_EQ(count.stop(), 0u);
+}
+
+TEST_F(RealTime, RecoveringFromHostileInputAllocatesNothing) {
+  // Into double precision and back: 192 kHz with a 10 Hz high-pass.
+  plug = test::MakePlugin(192000, 2, 1024);
+  test::SetValue(*plug, kOutputHPF, 10);
+  ScopedAllocCount count;
+  for (int k = 0; k < 60; ++k) {
+    for (size_t i = 0; i < in.size(); ++i)
+      in.l[i] = k < 20 ? 3.4e38 * std::sin(0.01 * static_cast<double>(i)) : 0.1;
+    in.r[0] = k % 3 == 0 ? std::nan("") : 0.0;
+    if (k == 30)
+      test::SetValue(*plug, kOutputHPF, 40);
+    Block(1024);
+  }
+  EXPECT_EQ(count.stop(), 0u);
+  for (size_t i = 0; i < out.size(); ++i)
+    ASSERT_TRUE(std::isfinite(out.l[i]) && std::isfinite(out.r[i])) << i;
 }

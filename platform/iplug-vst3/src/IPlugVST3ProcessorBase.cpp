@@ -102,7 +102,10 @@ void IPlugVST3ProcessorBase::FeedBypassDelay(T** in, int nIn, T** out, int nOut,
     double* line = mBypassDelay[c].data();
     pos = mBypassPos;
     for (int i = 0; i < nFrames; ++i) {
-      const double x = src ? static_cast<double>(src[i]) : 0.0;
+      // A sample that is not finite is delayed as silence, as the engine takes it.
+      double x = src ? static_cast<double>(src[i]) : 0.0;
+      if (!std::isfinite(x))
+        x = 0.0;
       double y = x;
       if (length > 0) {
         y = line[pos];
@@ -138,6 +141,24 @@ void IPlugVST3ProcessorBase::ProcessAudioT(ProcessData& data, T** in, int nIn, T
   ProcessBuffers(in, nIn, out, nOut, nFrames);
 }
 
+namespace {
+// One bit per written output channel whose block is all zeros, so a host may
+// skip work downstream.
+template <typename T> uint64 SilentChannels(T* const* out, int nOut, int nFrames) noexcept {
+  uint64 flags = 0;
+  for (int c = 0; c < nOut && c < 64; ++c) {
+    if (!out || !out[c])
+      continue;
+    bool silent = true;
+    for (int i = 0; i < nFrames && silent; ++i)
+      silent = out[c][i] == T(0);
+    if (silent)
+      flags |= uint64(1) << c;
+  }
+  return flags;
+}
+} // namespace
+
 void IPlugVST3ProcessorBase::ProcessAudio(ProcessData& data) noexcept {
   const int nFrames = data.numSamples;
   const bool is64 = data.symbolicSampleSize == kSample64;
@@ -170,19 +191,22 @@ void IPlugVST3ProcessorBase::ProcessAudio(ProcessData& data) noexcept {
       outBus ? std::min({outBus->numChannels, mArrOutChannels.load(std::memory_order_relaxed), 2}) : 0;
   // A block without frames or without buffers still reaches the plug-in,
   // unless the host bypasses it.
-  if (is64)
+  if (is64) {
     ProcessAudioT<double>(data,
                           inBus ? inBus->channelBuffers64 : nullptr,
                           nIn,
                           outBus ? outBus->channelBuffers64 : nullptr,
                           nOut);
-  else
+    if (outBus)
+      outBus->silenceFlags = SilentChannels(outBus->channelBuffers64, nOut, nFrames);
+  } else {
     ProcessAudioT<float>(data,
                          inBus ? inBus->channelBuffers32 : nullptr,
                          nIn,
                          outBus ? outBus->channelBuffers32 : nullptr,
                          nOut);
-  if (outBus)
-    outBus->silenceFlags = 0;
+    if (outBus)
+      outBus->silenceFlags = SilentChannels(outBus->channelBuffers32, nOut, nFrames);
+  }
 }
 } // namespace iplug

@@ -5,8 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdint>
 #include <cstring>
 #include <vector>
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 // Timing. Each processBlock() appends one block (N samples, N = window) to a
 // history of 2N samples and completes the output for the block before it.
@@ -106,6 +110,28 @@ void addRotated(int count, const float* __restrict xr, const float* __restrict x
 void addTo(int count, const float* __restrict x, float* __restrict y) noexcept {
   for (int i = 0; i < count; ++i)
     y[i] += x[i];
+}
+
+// True when no sample is infinite or NaN: an exponent of all ones carries
+// into the top bit. Four samples a step where SSE2 is there.
+bool allFinite(const float* x, size_t count) noexcept {
+  uint32_t carry = 0;
+  size_t i = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+  const __m128i exponent = _mm_set1_epi32(0x7f800000), one = _mm_set1_epi32(0x00800000);
+  __m128i carries = _mm_setzero_si128();
+  for (; i + 4 <= count; i += 4) {
+    const __m128i bits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(x + i));
+    carries = _mm_or_si128(carries, _mm_add_epi32(_mm_and_si128(bits, exponent), one));
+  }
+  carry = static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(carries)));
+#endif
+  for (; i < count; ++i) {
+    uint32_t bits;
+    std::memcpy(&bits, x + i, sizeof bits);
+    carry |= ((bits & 0x7f800000u) + 0x00800000u) >> 31;
+  }
+  return carry == 0;
 }
 
 } // namespace
@@ -239,15 +265,27 @@ struct ShifterEngine::State {
     return {static_cast<float>(w * std::cos(a)), static_cast<float>(w * std::sin(a))};
   }
 
+  // One frame of one channel, in these steps.
   void processFrame(Channel& ch, int centre) noexcept;
+  float analyseFrame(const Channel& ch, int centre) noexcept;
+  int findPeaks(float edgeStep) noexcept;
+  bool measureStep(int k, float p, float offset, bool rising, float step, float& freq, float& amp,
+                   float& phase) const noexcept;
+  void continuePhases(Channel& ch, int count) noexcept;
+  void synthesisePeaks(Channel& ch, int centre, int count) noexcept;
+  void synthesiseStep(float* acc, int centre, int i, float mu) const noexcept;
+  void addPeak(int i, float mu, float* yr, float* yi) const noexcept;
+  void shiftAboveLimit() noexcept;
+  void overlapAdd(Channel& ch, int centre) noexcept;
   void buildOnsetTable();
 };
 
-void ShifterEngine::State::processFrame(Channel& ch, int centre) noexcept {
+// Centred frame (sample `centre` at index 0), its spectrum and the Hann
+// spectrum derived from it. Returns the step across the frame's edge that the
+// one-sample-later reading needs.
+inline float ShifterEngine::State::analyseFrame(const Channel& ch, int centre) noexcept {
   const int half = n / 2;
   const float* hist = ch.history.data();
-
-  // Centred frame: sample `centre` at index 0.
   std::memcpy(frame.data(), hist + centre, sizeof(float) * half);
   std::memcpy(frame.data() + half, hist + centre - half, sizeof(float) * half);
   const float edgeStep = hist[centre + half] - hist[centre - half];
@@ -264,8 +302,46 @@ void ShifterEngine::State::processFrame(Channel& ch, int centre) noexcept {
   hannFromRect(half, xr, xi, hr, hi);
   hr[half] = 0.5f * xr[half] + 0.5f * xr[half - 1];
   hi[half] = 0.f;
+  return edgeStep;
+}
 
-  // Peaks below the tonality limit.
+// A step inside this frame's output: amplitude and centre phase from the
+// window's exact response over the part it covers. One sample later that part
+// gains (or loses) the sample at its edge, which the one-sample-offset
+// frequency reading also saw; take it out. False when nothing is left.
+inline bool ShifterEngine::State::measureStep(int k, float p, float offset, bool rising, float step,
+                                              float& freq, float& amp, float& phase) const noexcept {
+  const float* hr = hannRe.data();
+  const float* hi = hannIm.data();
+  const float radPerBin = static_cast<float>(2.0 * kPi / n);
+  const float measured = offset * radPerBin;
+  float off = offset;
+  std::complex<float> part;
+  for (int it = 0; it < 3; ++it) {
+    part = partialResponse(off, rising, step);
+    const std::complex<float> edgeTerm = edgeSample(off, rising, step) / part;
+    const float skew = std::arg(rising ? 1.f + edgeTerm : 1.f - edgeTerm);
+    off = std::clamp((measured - skew) / radPerBin, -1.f, 1.f);
+  }
+  part = partialResponse(off, rising, step);
+  freq = static_cast<float>(k) + off;
+  const float mag = std::abs(part);
+  if (!(mag > 0.f))
+    return false;
+  amp = 2.f * std::sqrt(p) / mag;
+  phase = std::atan2(hi[k], hr[k]) - std::arg(part);
+  return true;
+}
+
+// Peaks below the tonality limit, ascending: frequency, amplitude, phase at
+// the centre, and where a component starts or ends inside the frame.
+// Returns their count.
+inline int ShifterEngine::State::findPeaks(float edgeStep) noexcept {
+  const int half = n / 2;
+  const float* xr = specRe.data();
+  const float* xi = specIm.data();
+  const float* hr = hannRe.data();
+  const float* hi = hannIm.data();
   const int peakEnd = std::min(limitBin, half - 1);
   float* pw = power.data();
   powerOf(peakEnd + 1, hr, hi, pw);
@@ -324,27 +400,8 @@ void ShifterEngine::State::processFrame(Channel& ch, int centre) noexcept {
     bool stepped = false;
     if (edge > spanLo) {
       if (stepCount < kMaxStepsPerFrame && p > stepPower) {
-        // The step falls inside this frame's output: amplitude and centre
-        // phase from the window's exact response over the part it covers.
-        // One sample later that part gains (or loses) the sample at its edge,
-        // which the one-sample-offset frequency reading also saw; take it out.
-        const float radPerBin = static_cast<float>(2.0 * kPi / n);
-        const float measured = offset * radPerBin;
-        float off = offset;
-        std::complex<float> part;
-        for (int it = 0; it < 3; ++it) {
-          part = partialResponse(off, rising, step);
-          const std::complex<float> edgeTerm = edgeSample(off, rising, step) / part;
-          const float skew = std::arg(rising ? 1.f + edgeTerm : 1.f - edgeTerm);
-          off = std::clamp((measured - skew) / radPerBin, -1.f, 1.f);
-        }
-        part = partialResponse(off, rising, step);
-        freq = static_cast<float>(k) + off;
-        const float mag = std::abs(part);
-        if (!(mag > 0.f))
+        if (!measureStep(k, p, offset, rising, step, freq, amp, phase))
           continue;
-        amp = 2.f * std::sqrt(p) / mag;
-        phase = std::atan2(hi[k], hr[k]) - std::arg(part);
         stepped = true;
         ++stepCount;
       } else {
@@ -363,9 +420,12 @@ void ShifterEngine::State::processFrame(Channel& ch, int centre) noexcept {
     peakPhase[count] = phase;
     ++count;
   }
+  return count;
+}
 
-  // Phase: continue the nearest peak of the previous frame, advancing by
-  // `factor` times the measured (unwrapped) phase advance.
+// Phase: continue the nearest peak of the previous frame, advancing by
+// `factor` times the measured (unwrapped) phase advance.
+inline void ShifterEngine::State::continuePhases(Channel& ch, int count) noexcept {
   const float advPerBin = static_cast<float>(kPi * hop / n); // half the advance per bin
   int j = 0;
   for (int i = 0; i < count; ++i) {
@@ -401,8 +461,57 @@ void ShifterEngine::State::processFrame(Channel& ch, int centre) noexcept {
     ch.prevOutPhase[i] = peakOutPhase[i];
   }
   ch.prevCount = count;
+}
 
-  // Synthesis spectrum.
+// A step inside the span: this frame's part of it, synthesised directly into
+// the output accumulator.
+inline void ShifterEngine::State::synthesiseStep(float* acc, int centre, int i, float mu) const noexcept {
+  const float edge = peakEdge[i];
+  const bool rising = peakRising[i] != 0;
+  const float w = static_cast<float>(2.0 * kPi / n) * mu;
+  const float rotR = std::cos(w), rotI = std::sin(w);
+  const float start = peakOutPhase[i] - w * static_cast<float>(hop);
+  float zr = peakAmp[i] * std::cos(start), zi = peakAmp[i] * std::sin(start);
+  const float invRamp = 1.f / rampSamples;
+  float* out = acc + centre - hop;
+  const float* win = synthWindow.data();
+  for (int s = 0; s < 2 * hop; ++s) {
+    const float t = static_cast<float>(s - hop) - edge;
+    float env = 0.5f + (rising ? t : -t) * invRamp;
+    env = env < 0.f ? 0.f : (env > 1.f ? 1.f : env);
+    out[s] += win[s] * env * zr;
+    const float nr = zr * rotR - zi * rotI;
+    zi = zr * rotI + zi * rotR;
+    zr = nr;
+  }
+}
+
+// A steady peak: the synthesis kernel at factor x its frequency, and its
+// negative-frequency image near DC.
+inline void ShifterEngine::State::addPeak(int i, float mu, float* yr, float* yi) const noexcept {
+  const int half = n / 2;
+  const float amp = 0.5f * peakAmp[i] * synthScale;
+  const float cr = amp * std::cos(peakOutPhase[i]);
+  const float ci = amp * std::sin(peakOutPhase[i]);
+  const int lo = std::max(0, static_cast<int>(std::ceil(mu - kernelRadius)));
+  const int hiBin = std::min(half, static_cast<int>(std::floor(mu + kernelRadius)));
+  for (int b = lo; b <= hiBin; ++b) {
+    const float g = lookup(synthTable, static_cast<float>(b) - mu);
+    yr[b] += cr * g;
+    yi[b] += ci * g;
+  }
+  // Negative-frequency image near DC.
+  const int imageHi = std::min(half, static_cast<int>(std::floor(kernelRadius - mu)));
+  for (int b = 0; b <= imageHi; ++b) {
+    const float g = lookup(synthTable, static_cast<float>(b) + mu);
+    yr[b] += cr * g;
+    yi[b] -= ci * g;
+  }
+}
+
+// Synthesis spectrum of this frame's peaks (steps go straight to the output).
+inline void ShifterEngine::State::synthesisePeaks(Channel& ch, int centre, int count) noexcept {
+  const int half = n / 2;
   float* yr = outRe.data();
   float* yi = outIm.data();
   std::fill(yr, yr + half + 1, 0.f);
@@ -412,66 +521,48 @@ void ShifterEngine::State::processFrame(Channel& ch, int centre) noexcept {
     const float mu = factor * peakFreq[i];
     if (mu >= static_cast<float>(half))
       continue;
-    if (peakStepped[i]) {
-      // A step inside the span: synthesise this frame's part of it directly.
-      const float edge = peakEdge[i];
-      const bool rising = peakRising[i] != 0;
-      const float w = static_cast<float>(2.0 * kPi / n) * mu;
-      const float rotR = std::cos(w), rotI = std::sin(w);
-      const float start = peakOutPhase[i] - w * static_cast<float>(hop);
-      float zr = peakAmp[i] * std::cos(start), zi = peakAmp[i] * std::sin(start);
-      const float invRamp = 1.f / rampSamples;
-      float* out = acc + centre - hop;
-      const float* win = synthWindow.data();
-      for (int s = 0; s < 2 * hop; ++s) {
-        const float t = static_cast<float>(s - hop) - edge;
-        float env = 0.5f + (rising ? t : -t) * invRamp;
-        env = env < 0.f ? 0.f : (env > 1.f ? 1.f : env);
-        out[s] += win[s] * env * zr;
-        const float nr = zr * rotR - zi * rotI;
-        zi = zr * rotI + zi * rotR;
-        zr = nr;
-      }
-      continue;
-    }
-    const float amp = 0.5f * peakAmp[i] * synthScale;
-    const float cr = amp * std::cos(peakOutPhase[i]);
-    const float ci = amp * std::sin(peakOutPhase[i]);
-    const int lo = std::max(0, static_cast<int>(std::ceil(mu - kernelRadius)));
-    const int hiBin = std::min(half, static_cast<int>(std::floor(mu + kernelRadius)));
-    for (int b = lo; b <= hiBin; ++b) {
-      const float g = lookup(synthTable, static_cast<float>(b) - mu);
-      yr[b] += cr * g;
-      yi[b] += ci * g;
-    }
-    // Negative-frequency image near DC.
-    const int imageHi = std::min(half, static_cast<int>(std::floor(kernelRadius - mu)));
-    for (int b = 0; b <= imageHi; ++b) {
-      const float g = lookup(synthTable, static_cast<float>(b) + mu);
-      yr[b] += cr * g;
-      yi[b] -= ci * g;
-    }
+    if (peakStepped[i])
+      synthesiseStep(acc, centre, i, mu);
+    else
+      addPeak(i, mu, yr, yi);
   }
+}
 
-  // Above the limit: shift by whole bins, rotated to stay coherent across frames.
+// Above the limit: shift by whole bins, rotated to stay coherent across frames.
+inline void ShifterEngine::State::shiftAboveLimit() noexcept {
+  const int half = n / 2;
   if (limitBin <= half) {
     const double a = -2.0 * kPi * double(shiftBins) * double(centreMod) / double(n);
     const float rr = static_cast<float>(std::cos(a)) * shiftScale;
     const float ri = static_cast<float>(std::sin(a)) * shiftScale;
     addRotated(half + 1 - limitBin,
-               hr + limitBin,
-               hi + limitBin,
+               hannRe.data() + limitBin,
+               hannIm.data() + limitBin,
                rr,
                ri,
-               yr + limitBin - shiftBins,
-               yi + limitBin - shiftBins);
+               outRe.data() + limitBin - shiftBins,
+               outIm.data() + limitBin - shiftBins);
   }
+}
 
-  fft.ifft(frame.data(), yr, yi);
-  // Whole frame: the shifted region carries the analysis window's span.
+// The frame back to time and into the output accumulator. Whole frame: the
+// shifted region carries the analysis window's span.
+inline void ShifterEngine::State::overlapAdd(Channel& ch, int centre) noexcept {
+  const int half = n / 2;
+  fft.ifft(frame.data(), outRe.data(), outIm.data());
+  float* acc = ch.accum.data();
   const float* fr = frame.data();
   addTo(half, fr, acc + centre);
   addTo(half, fr + half, acc + centre - half);
+}
+
+void ShifterEngine::State::processFrame(Channel& ch, int centre) noexcept {
+  const float edgeStep = analyseFrame(ch, centre);
+  const int count = findPeaks(edgeStep);
+  continuePhases(ch, count);
+  synthesisePeaks(ch, centre, count);
+  shiftAboveLimit();
+  overlapAdd(ch, centre);
 }
 
 // A component that starts at n0 (window-relative) and then holds steady
@@ -643,6 +734,15 @@ void ShifterEngine::processBlock() noexcept {
     s.centreMod = (s.centreMod + s.hop) % n;
   }
   s.nextCentre = centre - n;
+  // A huge input can overflow the analysis. Then the shifter starts again
+  // from silence rather than carrying infinities or NaN from block to block.
+  bool finite = true;
+  for (int c = 0; c < channels_; ++c)
+    finite = allFinite(s.channels[size_t(c)].accum.data(), 2 * size_t(n)) && finite;
+  if (!finite) {
+    s.clear();
+    return;
+  }
   for (int c = 0; c < channels_; ++c) {
     auto& ch = s.channels[size_t(c)];
     float* acc = ch.accum.data();
