@@ -1,0 +1,60 @@
+// The editor opened, ticked and closed on the main thread while the audio
+// thread processes and host automation moves every parameter. Run under
+// ThreadSanitizer: any unsynchronised access is a failure. The audio thread
+// allocates nothing meanwhile.
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+#include "alloc_counter.h"
+#include "editor_test_util.h"
+
+TEST(EditorConcurrency, OpenTickAndCloseWhileAudioAndAutomationRun) {
+  auto plug = test::MakePlugin(44100, 2, 512);
+  const test::Stereo in = test::Noise(512, 9113);
+  std::atomic<bool> done{false};
+  bool finite = true;
+  size_t audioAllocations = 0;
+
+  std::thread audio([&] {
+    test::Stereo out(512);
+    const double* ins[] = {in.l.data(), in.r.data()};
+    double* outs[] = {out.l.data(), out.r.data()};
+    AllocCounter::start();
+    for (int k = 0; k < 600; ++k) {
+      for (int p = 0; p < kNumParams; ++p)
+        if ((k + p) % 4 == 0)
+          plug->SetParameterFromHost(p, ((k * 5 + p * 3) % 11) / 10.0);
+      plug->Process(ins, outs, 32 + (k * 37) % 480);
+      for (double v : out.l)
+        finite = finite && std::isfinite(v);
+    }
+    audioAllocations = AllocCounter::stop();
+    done = true;
+  });
+
+  int k = 0;
+  int opened = 0;
+  while (!done) {
+    if (k % 9 == 0) {
+      plug->OpenWindow(nullptr);
+      ++opened;
+    }
+    plug->OnIdle();
+    if (k % 4 == 0) {
+      // An edit from the editor, with its reactions.
+      const int idx = (k / 4) % kNumParams;
+      plug->SendParameterValueFromUI(idx, ((k * 13) % 21) / 20.0);
+    }
+    if (k % 9 == 5)
+      plug->CloseWindow();
+    ++k;
+    std::this_thread::yield();
+  }
+  audio.join();
+  plug->CloseWindow();
+  EXPECT_TRUE(finite);
+  EXPECT_EQ(audioAllocations, 0u);
+  EXPECT_GT(opened, 0);
+}
