@@ -56,11 +56,19 @@ TEST(EditorSliders, ClickSendsTheUnchangedValueOnceAndNeverJumps) {
     e.Click(handle.MW(), y);
   EXPECT_EQ(e.dlg.Joined(), "");
 
-  // A drag moves it: 115 points span the whole range.
+  // A drag moves it: 115 points span the whole range, and the handle is
+  // drawn 23 points further right.
+  e.g.RedrawIfDirty();
+  const IColor atHandle = e.g.GetPixel(static_cast<int>(handle.MW()), static_cast<int>(handle.MH()));
+  const IColor atTarget = e.g.GetPixel(static_cast<int>(handle.MW()) + 23, static_cast<int>(handle.MH()));
   e.g.OnMouseDown(handle.MW(), handle.MH(), kLeft);
   e.g.OnMouseDrag(handle.MW() + 23, handle.MH(), 23, 0, kLeft);
   e.g.OnMouseUp(handle.MW() + 23, handle.MH(), kLeft);
   EXPECT_NEAR(e.Param(kFillBelow), start + 0.2, 1e-6);
+  e.g.RedrawIfDirty();
+  EXPECT_EQ(e.g.GetPixel(static_cast<int>(handle.MW()) + 23, static_cast<int>(handle.MH())), atHandle);
+  EXPECT_NE(e.g.GetPixel(static_cast<int>(handle.MW()), static_cast<int>(handle.MH())), atHandle);
+  EXPECT_NE(atTarget, atHandle);
 }
 
 TEST(EditorSliders, AltClickResetsAndTheDragGoesOnFromTheDefault) {

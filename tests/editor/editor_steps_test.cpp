@@ -128,6 +128,7 @@ TEST(EditorSteps, AClosedEditorCopiesNothingAndLeavesTheAudioFresh) {
 
 TEST(EditorSteps, ARateChangeBetweenTwoTicksAnalysesOnlyTheNewRing) {
   OpenEditor e;
+  e.Edit(kLFE, 0); // the output without the sub an octave down
   // 300 Hz at 44.1 kHz: bin 28 of 4096.
   e.Feed(test::Sine(16384, 44100, 300, 0.5));
   e.plug->OnIdle();
@@ -135,13 +136,21 @@ TEST(EditorSteps, ARateChangeBetweenTwoTicksAnalysesOnlyTheNewRing) {
   EXPECT_EQ(s->GetNumBins(), 2049);
   const float high = s->GetOutCurve()[26];
 
-  // 192 kHz: N 16384, 11.72 Hz a bin; 100 Hz lies between bins 8 and 9, and
-  // bin 26 (305 Hz) holds nothing of the new signal.
+  // 192 kHz: N 16384, 11.72 Hz a bin. The first blocks after the change
+  // leave the output silent (the dry path's latency); a copy that still held
+  // the old 300 Hz samples would raise bin 111, where they would now appear.
   ASSERT_TRUE(e.plug->Prepare(192000, 1024, 2, 2));
-  e.Feed(test::Sine(60000, 192000, 100, 0.5), 1024);
+  const std::vector<float> old = s->GetOutCurve();
+  e.Feed(test::Sine(8192, 192000, 100, 0.5), 1024);
   e.plug->OnIdle();
   EXPECT_EQ(s->GetNumBins(), 8193);
   EXPECT_NEAR(s->GetBinHz(), 192000.f / 16384.f, 1e-4);
+  for (const int k : {26, 111})
+    EXPECT_LT(s->GetOutCurve()[static_cast<size_t>(k)], old[static_cast<size_t>(k)]) << k;
+
+  // Then 100 Hz shows between bins 8 and 9, and bin 26 (305 Hz) sinks.
+  e.Feed(test::Sine(60000, 192000, 100, 0.5), 1024);
+  e.plug->OnIdle();
   const auto& out = s->GetOutCurve();
   EXPECT_LT(out[26], high);
   int peak = 1;
@@ -159,4 +168,62 @@ TEST(EditorSteps, NeitherCallbackTouchesAMissingDisplay) {
   e.Edit(kFillBelow, 100);
   e.Edit(kHPF, 0);
   SUCCEED();
+}
+
+// The whole editor with live curves at draw scales 1 and 1.5: each control
+// shows the same picture at both scales. With UMBERGROVE_EDITOR_PNG_DIR set
+// the two renders are written there for a look.
+TEST(EditorPicture, TheSamePictureAtScaleOneAndOneAndAHalf) {
+  const test::Stereo in = [] {
+    test::Stereo kick = test::Sine(44100, 44100, 55, 0.4);
+    const test::Stereo high = test::Sine(44100, 44100, 220, 0.2, 330);
+    const test::Stereo noise = test::Noise(44100, 77, 0.05);
+    for (size_t i = 0; i < kick.size(); ++i) {
+      kick.l[i] += high.l[i] + noise.l[i];
+      kick.r[i] += high.r[i] + noise.r[i];
+    }
+    return kick;
+  }();
+  std::vector<IRECT> rects;
+  std::vector<std::vector<int>> means;
+  for (const float scale : {1.f, 1.5f}) {
+    OpenEditor e;
+    e.g->Resize(400, 450, scale);
+    for (size_t pos = 0; pos + 2048 <= in.size(); pos += 2048) {
+      test::Stereo block(2048);
+      std::copy(in.l.begin() + static_cast<long>(pos),
+                in.l.begin() + static_cast<long>(pos + 2048),
+                block.l.begin());
+      std::copy(in.r.begin() + static_cast<long>(pos),
+                in.r.begin() + static_cast<long>(pos + 2048),
+                block.r.begin());
+      e.Feed(block, 512);
+      e.plug->OnIdle();
+    }
+    e.g->RedrawIfDirty();
+    if (const char* dir = std::getenv("UMBERGROVE_EDITOR_PNG_DIR"))
+      e.g->WritePNG((std::string(dir) + "/editor@" + std::to_string(scale) + ".png").c_str());
+    EXPECT_EQ(e.g->PixelWidth(), static_cast<int>(400 * scale));
+    // The mean colour over each control's rectangle.
+    std::vector<int> m;
+    for (int i = 1; i < e.g->NControls(); ++i) {
+      const IRECT r = e.g->GetControl(i)->GetRECT();
+      long sum[3] = {0, 0, 0};
+      long n = 0;
+      for (int y = static_cast<int>(r.T * scale); y < static_cast<int>(r.B * scale); ++y)
+        for (int x = static_cast<int>(r.L * scale); x < static_cast<int>(r.R * scale); ++x) {
+          const IColor c = e.g->GetPixel(x, y);
+          sum[0] += c.R;
+          sum[1] += c.G;
+          sum[2] += c.B;
+          ++n;
+        }
+      for (const long s : sum)
+        m.push_back(static_cast<int>(s / std::max(1L, n)));
+    }
+    means.push_back(m);
+  }
+  ASSERT_EQ(means[0].size(), means[1].size());
+  for (size_t i = 0; i < means[0].size(); ++i)
+    EXPECT_NEAR(means[0][i], means[1][i], 12) << "control " << (i / 3 + 1);
 }
