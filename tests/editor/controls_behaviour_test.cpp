@@ -87,18 +87,26 @@ TEST(EditorSliders, AltClickResetsAndTheDragGoesOnFromTheDefault) {
   EXPECT_NEAR(e.plug->GetParam(kLFETiming)->GetNormalized(), def - 0.1, 1e-6);
 }
 
-TEST(EditorSliders, DoubleClickOpensTheTextEntryAtTheValueTextSize) {
-  LaidOutEditor e;
-  auto* s = dynamic_cast<ISliderControl*>(e.ControlFor(kFillBelow));
-  const IRECT handle = s->GetHandleBounds();
-  e.g.OnMouseDown(handle.MW(), handle.MH(), kLeft);
-  e.g.OnMouseUp(handle.MW(), handle.MH(), kLeft);
-  e.g.OnMouseDblClick(handle.MW(), handle.MH(), kLeft);
-  ASSERT_TRUE(e.g.IsTextEntryOpen());
-  EXPECT_EQ(e.g.GetTextEntryStyle()->mSize, 17.f);
-  EXPECT_EQ(s->GetText().mSize, 17.f);
-  e.g.SetControlValueAfterTextEdit("100");
-  EXPECT_NEAR(e.plug->GetParam(kFillBelow)->Value(), 100.0, 1e-9);
+TEST(EditorSlidersAndKnobs, DoubleClickOpensTheTextEntryAtTheValueTextSize) {
+  struct Case {
+    int paramIdx;
+    const char* typed;
+    double value;
+  } cases[] = {{kFillBelow, "100", 100.0}, {kOutputTrim, "-3", -3.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.paramIdx);
+    LaidOutEditor e;
+    IControl* control = e.ControlFor(c.paramIdx);
+    const IRECT r = control->GetTargetRECT();
+    e.g.OnMouseDown(r.MW(), r.MH(), kLeft);
+    e.g.OnMouseUp(r.MW(), r.MH(), kLeft);
+    e.g.OnMouseDblClick(r.MW(), r.MH(), kLeft);
+    ASSERT_TRUE(e.g.IsTextEntryOpen());
+    EXPECT_EQ(e.g.GetTextEntryStyle()->mSize, 17.f);
+    EXPECT_EQ(control->GetText().mSize, 17.f);
+    e.g.SetControlValueAfterTextEdit(c.typed);
+    EXPECT_NEAR(e.plug->GetParam(c.paramIdx)->Value(), c.value, 1e-9);
+  }
 }
 
 TEST(EditorKnobs, FramesForValuesAndDefaults) {

@@ -148,3 +148,26 @@ TEST(EditorLayout, ReopeningThroughThePlugInGivesTheSameControls) {
     EXPECT_EQ(plug->GetUI(), nullptr);
   }
 }
+
+// Without the resources every bitmap comes back empty: the layout still
+// attaches all thirteen controls (the image ones with empty rectangles), and
+// the editor draws and takes clicks without fault.
+TEST(EditorLayout, MissingBitmapsGiveEmptyControlsNotFaults) {
+  auto plug = test::MakePlugin(44100, 2, 512);
+  MirrorDelegate dlg(*plug);
+  IGraphicsOffscreen g(dlg, 400, 450, 60, 1.f);
+  g.OpenWindow(nullptr);
+  bool ready = false;
+  EditorLayout(&g, ready);
+  EXPECT_TRUE(ready);
+  ASSERT_EQ(g.NControls(), 13);
+  EXPECT_EQ(g.GetControl(1)->GetRECT().W(), 0.f);
+  EXPECT_EQ(g.GetControl(9)->GetRECT(), IRECT(267, 374, 267, 374));
+  g.RedrawIfDirty();
+  for (const Row& row : kRows) {
+    g.OnMouseDown(row.bounds.MW(), row.bounds.MH(), IMouseMod(true));
+    g.OnMouseUp(row.bounds.MW(), row.bounds.MH(), IMouseMod(true));
+  }
+  g.RedrawIfDirty();
+  EXPECT_EQ(g.GetPixel(200, 111), COLOR_BLACK); // the display still draws
+}
