@@ -38,3 +38,20 @@ TEST(EditorRealTime, BlocksBetweenIdleTicksAllocateNothing) {
   EXPECT_EQ(allocations, 0u);
   EXPECT_GT(ticksThatAnalysed, 50);
 }
+
+// The analysis allocates only when the ring length changes: its work vectors
+// and the FFT's tables are kept.
+TEST(EditorRealTime, TheAnalysisAllocatesOnlyForANewRingLength) {
+  iplug::igraphics::IVSpectrumControl display(
+      iplug::igraphics::IRECT(38, 34, 384, 206), "IVSpectrumControl", iplug::igraphics::DEFAULT_STYLE);
+  const auto analyse = [&](int n) {
+    std::vector<float> sub(static_cast<size_t>(n), 0.25f), out(static_cast<size_t>(n), -0.25f);
+    AllocCounter::start();
+    display.UpdateDisplay(std::move(sub), std::move(out), n / 3, 44100.f, n, true, 512, false);
+    return AllocCounter::stop();
+  };
+  EXPECT_GT(analyse(4096), 0u);
+  EXPECT_EQ(analyse(4096), 0u);
+  EXPECT_GT(analyse(16384), 0u);
+  EXPECT_EQ(analyse(16384), 0u);
+}
