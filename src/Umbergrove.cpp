@@ -400,15 +400,14 @@ void Umbergrove::OnParamChangeUI(int paramIdx, iplug::EParamSource source) {
 void Umbergrove::OnIdle() {
 #if UMBERGROVE_EDITOR
   iplug::igraphics::IGraphics* ui = GetUI();
-  if (!ui || !mSpectrumFresh.load(std::memory_order_acquire))
+  if (!ui)
     return;
   auto* spectrum =
       dynamic_cast<iplug::igraphics::IVSpectrumControl*>(ui->GetControlWithTag(kSpectrumControlTag));
-  if (!spectrum)
+  // Cleared as it is read: a block that ends during the copy is shown at the
+  // next tick rather than lost.
+  if (!spectrum || !mSpectrumFresh.exchange(false, std::memory_order_acq_rel))
     return;
-  // Cleared before the copy: a block that ends during the copy is shown at
-  // the next tick rather than lost.
-  mSpectrumFresh.store(false, std::memory_order_relaxed);
   std::vector<float> sub, out;
   int size = 0, writePos = 0;
   if (!mSpectrumHandOver.Copy(sub, out, size, writePos))

@@ -12,7 +12,8 @@
 // Every value that crosses between those threads is an atomic. Filter retunes
 // and the pitch shifter's channel count are requested atomically and applied
 // by the audio thread at the start of its next block (or by Calc), so the
-// engine objects are only ever touched by one thread at a time.
+// engine objects are only ever touched by one thread at a time. The analysis
+// rings reach OnIdle through a SpectrumHandOver, fed at the end of each block.
 
 #include "IPlug_include_in_plug_hdr.h"
 
