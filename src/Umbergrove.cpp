@@ -5,6 +5,11 @@
 #include <limits>
 
 #include "wdlmutex.h"
+#if UMBERGROVE_EDITOR
+#include "EditorLayout.h"
+#include "IGraphics.h"
+#include "controls.h"
+#endif
 #if defined(__SSE__) || defined(_M_X64)
 #include <emmintrin.h>
 #define UMBERGROVE_HAS_MXCSR 1
@@ -215,7 +220,12 @@ Umbergrove::Umbergrove(const iplug::InstanceInfo& info) : iplug::Plugin(info, Ma
   for (const ParamDef& def : kParamDefs)
     InitParam(*GetParam(def.paramIdx), def, initialValue(def.paramIdx));
 
-  // No editor yet: the graphics factory and layout are not installed.
+#if UMBERGROVE_EDITOR
+  mMakeGraphicsFunc = [this]() -> iplug::igraphics::IGraphicsEditor* {
+    return iplug::igraphics::MakeGraphics(*this, 400, 450, 60, 1.f);
+  };
+  mLayoutFunc = [this](iplug::igraphics::IGraphics* pGraphics) { EditorLayout(pGraphics, mUIReady); };
+#endif
 
   mDryDelay = new FIRDelayComp2;
   mDryHPF = new HighpassFilter2;
@@ -267,11 +277,16 @@ Umbergrove::~Umbergrove() {
 
 void Umbergrove::GetBusName(iplug::ERoute direction, int busIdx, int nBuses, WDL_String& str) const {}
 
-void Umbergrove::OnReset() { Calc(); }
+void Umbergrove::OnReset() {
+  Calc();
+  mSpectrumFeedAll = true;
+}
 
 void Umbergrove::OnActivate(bool active) {
-  if (active)
+  if (active) {
     Calc();
+    mSpectrumFeedAll = true;
+  }
 }
 
 int Umbergrove::LFEDelayLenFor(float rate) {
@@ -364,10 +379,50 @@ void Umbergrove::OnParamChangeUI(int paramIdx, iplug::EParamSource source) {
   // at the start of its next block, never inside one.
   if (paramIdx == kSubStereoMode)
     mStretchSetUpRequests.fetch_add(1, std::memory_order_release);
-  // The editor's reactions come with the editor.
+
+#if UMBERGROVE_EDITOR
+  iplug::igraphics::IGraphics* ui = GetUI();
+  if (!ui || !mUIReady)
+    return;
+  // The stereo sub needs a second input; the connection can change with any block.
+  ui->DisableControl(kSubStereoMode, !mStereoInput.load(std::memory_order_relaxed));
+  if (paramIdx == kHPF) {
+    ui->DisableControl(kOutputHPF, !mHPFOn.load(std::memory_order_relaxed));
+  } else if (paramIdx == kFillBelow) {
+    if (auto* spectrum =
+            dynamic_cast<iplug::igraphics::IVSpectrumControl*>(ui->GetControlWithTag(kSpectrumControlTag))) {
+      const float hz = mFillBelowHz.load(std::memory_order_relaxed);
+      spectrum->SetFillBelowPos((std::log2(hz) - spectrum->GetLog2MinFreq()) / 6.f);
+    }
+  }
+#endif
 }
 
-void Umbergrove::OnIdle() {}
+void Umbergrove::OnIdle() {
+#if UMBERGROVE_EDITOR
+  iplug::igraphics::IGraphics* ui = GetUI();
+  if (!ui)
+    return;
+  auto* spectrum =
+      dynamic_cast<iplug::igraphics::IVSpectrumControl*>(ui->GetControlWithTag(kSpectrumControlTag));
+  // Cleared as it is read: a block that ends during the copy is shown at the
+  // next tick rather than lost.
+  if (!spectrum || !mSpectrumFresh.exchange(false, std::memory_order_acq_rel))
+    return;
+  std::vector<float> sub, out;
+  int size = 0, writePos = 0;
+  if (!mSpectrumHandOver.Copy(sub, out, size, writePos))
+    return;
+  spectrum->UpdateDisplay(std::move(sub),
+                          std::move(out),
+                          writePos,
+                          mSampleRateF.load(std::memory_order_relaxed),
+                          size,
+                          mLFEOn.load(std::memory_order_relaxed),
+                          mLastBlockFrames.load(std::memory_order_relaxed),
+                          mSubSolo.load(std::memory_order_relaxed));
+#endif
+}
 
 void Umbergrove::SetUpStretch() {
   const float rate = mSampleRateF.load(std::memory_order_relaxed);
@@ -767,6 +822,15 @@ void Umbergrove::ProcessBlock(double** inputs, double** outputs, int nFrames) no
   } else {
     delay = RunSamples<false, false>(nFrames, stereoInput, step, current, spectrumPos);
   }
+
+  // Editor hand-over: the entries this block wrote, or the whole ring after
+  // a preparation. Never waits, allocates nothing.
+  mSpectrumHandOver.Publish(mSpectrumSub.data(),
+                            mSpectrumOut.data(),
+                            mSpectrumSize,
+                            spectrumPos,
+                            mSpectrumFeedAll ? mSpectrumSize : nFrames);
+  mSpectrumFeedAll = false;
 
   mLFEDelayCurrent = delay;
   mSpectrumWritePos.store(spectrumPos, std::memory_order_relaxed);

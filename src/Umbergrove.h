@@ -12,7 +12,8 @@
 // Every value that crosses between those threads is an atomic. Filter retunes
 // and the pitch shifter's channel count are requested atomically and applied
 // by the audio thread at the start of its next block (or by Calc), so the
-// engine objects are only ever touched by one thread at a time.
+// engine objects are only ever touched by one thread at a time. The analysis
+// rings reach OnIdle through a SpectrumHandOver, fed at the end of each block.
 
 #include "IPlug_include_in_plug_hdr.h"
 
@@ -20,6 +21,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "SpectrumHandOver.h"
 #include "dsp.h"
 #include "signalsmith-stretch.h"
 
@@ -80,6 +82,8 @@ public:
   int GetSpectrumSize() const { return mSpectrumSize; }
   bool GetSubStereo() const { return mSubStereo.load(std::memory_order_relaxed); }
   bool GetStereoInput() const { return mStereoInput.load(std::memory_order_relaxed); }
+  // How many times the Sub Mode step has asked for the pitch shifter's set-up.
+  uint32_t GetStretchSetUpRequests() const { return mStretchSetUpRequests.load(std::memory_order_relaxed); }
 
 private:
   static iplug::Config MakeConfig();
@@ -174,4 +178,10 @@ private:
   uint32_t mLowpassTuneSeen = 0;
   uint32_t mHighpassTuneSeen = 0;
   uint32_t mStretchSetUpSeen = 0;
+
+  // The analysis rings as the editor's idle tick copies them. The audio
+  // thread feeds it at the end of each block; after a preparation it feeds
+  // the whole ring once (audio thread only, set by the preparation).
+  SpectrumHandOver mSpectrumHandOver;
+  bool mSpectrumFeedAll = true;
 };

@@ -2,6 +2,7 @@
 
 #include <cairo-ft.h>
 #include <cairo.h>
+#include <dlfcn.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -14,6 +15,13 @@
 namespace iplug {
 namespace igraphics {
 namespace {
+// Pixman, under Cairo, allocates its table of implementations when it is
+// loaded and never frees it. A host that unloads the plug-in's module would
+// unload pixman with it and leak that table at every reload: pixman stays
+// loaded for the life of the process instead.
+[[maybe_unused]] const bool gPixmanPinned =
+    dlopen("libpixman-1.so.0", RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
+
 // One FreeType library for the process: font faces that Cairo keeps in its
 // caches may outlive any one graphics object. FreeType calls on it are
 // serialised.
