@@ -4,6 +4,9 @@
 #include <cmath>
 
 #include "wdlmutex.h"
+#ifdef AAX_API
+#include "IGraphics.h"
+#endif
 #if defined(__SSE__) || defined(_M_X64)
 #include <xmmintrin.h>
 #define UMBERGROVE_HAS_MXCSR 1
@@ -214,7 +217,13 @@ Umbergrove::Umbergrove(const iplug::InstanceInfo& info) : iplug::Plugin(info, Ma
   for (const ParamDef& def : kParamDefs)
     InitParam(*GetParam(def.paramIdx), def, initialValue(def.paramIdx));
 
-  // No editor yet: the graphics factory and layout are not installed.
+    // The graphics factory; the layout is not installed yet. The Linux
+    // deliverable's graphics object is not part of this build yet.
+#ifdef AAX_API
+  mMakeGraphicsFunc = [this]() -> iplug::igraphics::IGraphicsEditor* {
+    return iplug::igraphics::MakeGraphics(*this, 400, 450, 60, 1.f);
+  };
+#endif
 
   mDryDelay = new FIRDelayComp2;
   mDryHPF = new HighpassFilter2;

@@ -300,5 +300,9 @@ private:
   void* mWinModuleHandle = nullptr;
   std::map<std::string, std::shared_ptr<APIBitmap>> mBitmapCache;
 };
+
+// The platform's graphics object for a plug-in's editor, width and height in
+// points; the caller owns it. Each deliverable defines it once.
+IGraphics* MakeGraphics(IGEditorDelegate& dlg, int w, int h, int fps = 0, float scale = 1.f);
 } // namespace igraphics
 } // namespace iplug

@@ -21,6 +21,12 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the Windows test host failed (${rc})")
 endif()
 
+# The editor's GDI+ drawing, offscreen: no display needed.
+execute_process(COMMAND ${WINE} ${CROSS_DIR}/tests/aax/gdiplus_drawing_test.exe RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the GDI+ drawing test failed (${rc})")
+endif()
+
 # The same signal through the Linux VST3 bundle gives the same output.
 execute_process(COMMAND ${REFERENCE} ${NATIVE_DIR}/Umbergrove.vst3 ${out_dir} RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
