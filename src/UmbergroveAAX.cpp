@@ -2,9 +2,6 @@
 // and the Windows module entry.
 
 #include <windows.h>
-// windows.h's ANSI/wide macros would rename the framework's methods.
-#undef DrawText
-#undef LoadBitmap
 
 #include <cstdio>
 #include <cstring>

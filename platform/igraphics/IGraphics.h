@@ -9,6 +9,21 @@
 // Threads: everything here runs on the editor's thread (the host's main
 // thread). Nothing is thread-safe and nothing needs to be.
 
+#ifdef _WIN32
+// windows.h renames Win32 functions by macros (LoadBitmap, DrawText) that
+// would rename these methods in a file that includes it too, and only there:
+// it is included once here, before any declaration, and the macros dropped.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#undef DrawText
+#undef LoadBitmap
+#endif
+
 #include <functional>
 #include <map>
 #include <memory>

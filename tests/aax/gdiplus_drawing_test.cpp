@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
-#undef DrawText
-#undef LoadBitmap
 
 #include <functional>
 #include <string>

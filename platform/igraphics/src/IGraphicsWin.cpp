@@ -7,9 +7,6 @@
 #include <shlwapi.h>
 
 #include <gdiplus.h>
-// windows.h's ANSI/wide macros would rename the framework's methods.
-#undef DrawText
-#undef LoadBitmap
 
 #include <algorithm>
 #include <cmath>
