@@ -490,3 +490,78 @@ TEST_F(AaxModule, TheEditorOpensInTheHostsWindowAndClosesWithANullContainer) {
   EXPECT_EQ(controller.Refs(), 0);
   EXPECT_EQ(module.Get<CanUnloadFn>("ACFCanUnloadNow")(nullptr), ACF_OK) << "no object outlives its release";
 }
+
+TEST_F(AaxModule, AHostSetReachesTheEditorSideOnlyWithTheIdleCallOncePerSet) {
+  // Sub Mode's editor-side step restarts the pitch shifter, which the sub-bass
+  // layer shows as a gap: with Sub Solo on, the output falls silent.
+  HostContext host;
+  ASSERT_EQ(Register(host), AAX_SUCCESS);
+  const EffectDescriptor& effect = *host.collection.mEffects.at(0).second;
+  auto create = reinterpret_cast<CreateProc>(effect.mProcs.at(kAAX_ProcPtrID_Create_EffectParameters));
+  IACFUnknown* object = create();
+  ASSERT_NE(object, nullptr);
+  void* found = nullptr;
+  ASSERT_EQ(object->QueryInterface(IID_IAAXEffectParametersV1, &found), ACF_OK);
+  auto* params = static_cast<AAX_IACFEffectParameters*>(found);
+  Controller controller(static_cast<float>(kSignalRate), AAX_eStemFormat_Stereo);
+  controller.mEffect = params;
+  ASSERT_EQ(params->Initialize(&controller), AAX_SUCCESS);
+  const char* kSubSoloID = "8";
+  const char* kSubModeID = "10";
+  ASSERT_EQ(params->UpdateParameterNormalizedValue(kSubSoloID, 1.0, AAX_eUpdateSource_Parameter),
+            AAX_SUCCESS);
+
+  // A steady 80 Hz tone, so the sub-bass layer is steady too.
+  std::vector<float> tone(kSignalFrames);
+  for (int i = 0; i < kSignalFrames; ++i)
+    tone[static_cast<size_t>(i)] = static_cast<float>(0.5 * SinTurns(80.0 * i / kSignalRate));
+  int pos = 0;
+  std::vector<float> outL(kSignalBlock), outR(kSignalBlock);
+  // The quietest stretch of four blocks (two periods of the sub-bass) within
+  // the next n blocks, as RMS.
+  auto quietest = [&](int nBlocks) {
+    RenderContext context(*effect.mComponents.at(1), *params, 2, 2);
+    std::vector<double> energy;
+    double lowest = 1e9;
+    for (int b = 0; b < nBlocks; ++b, pos = (pos + kSignalBlock) % (kSignalFrames - kSignalBlock)) {
+      const float* ins[] = {tone.data() + pos, tone.data() + pos};
+      float* outs[] = {outL.data(), outR.data()};
+      context.Render(ins, outs, kSignalBlock);
+      double sum = 0;
+      for (int i = 0; i < kSignalBlock; ++i)
+        sum += double(outL[i]) * outL[i];
+      energy.push_back(sum);
+      if (energy.size() >= 4) {
+        const double window = energy[energy.size() - 1] + energy[energy.size() - 2] +
+                              energy[energy.size() - 3] + energy[energy.size() - 4];
+        lowest = std::min(lowest, std::sqrt(window / (4 * kSignalBlock)));
+      }
+    }
+    return lowest;
+  };
+  params->TimerWakeup();
+  quietest(40);
+  const double running = quietest(40);
+  ASSERT_GT(running, 0.01) << "the sub-bass layer runs";
+
+  // Two sets of the same value: nothing reaches the editor side before the
+  // idle call.
+  ASSERT_EQ(params->UpdateParameterNormalizedValue(kSubModeID, 0.0, AAX_eUpdateSource_Parameter),
+            AAX_SUCCESS);
+  ASSERT_EQ(params->UpdateParameterNormalizedValue(kSubModeID, 0.0, AAX_eUpdateSource_Parameter),
+            AAX_SUCCESS);
+  const double beforeTick = quietest(30);
+  EXPECT_GT(beforeTick, 0.5 * running) << "the layer restarted before the idle call";
+
+  // The idle call (no editor open) takes them: the layer restarts and falls
+  // silent while the shifter fills again.
+  EXPECT_EQ(params->TimerWakeup(), AAX_SUCCESS);
+  const double afterTick = quietest(30);
+  EXPECT_LT(afterTick, 0.1 * running) << "the layer did not restart with the idle call";
+  const double later = quietest(30);
+  EXPECT_GT(later, 0.5 * running) << "the layer came back";
+
+  EXPECT_EQ(params->Uninitialize(), AAX_SUCCESS);
+  params->Release();
+  object->Release();
+}
