@@ -122,12 +122,14 @@ public:
   AAX_Result ACFCALL Initialize(IACFUnknown* iController) override;
   AAX_Result ACFCALL Uninitialize() override;
   AAX_Result ACFCALL NotificationReceived(AAX_CTypeID, const void*, uint32_t) override { return AAX_SUCCESS; }
-  AAX_Result ACFCALL SetViewContainer(IACFUnknown* iViewContainer) override;
-  AAX_Result ACFCALL GetViewSize(AAX_Point* oEffectViewSize) const override;
-  AAX_Result ACFCALL Draw(AAX_Rect*) override { return AAX_SUCCESS; }
   // A container of type HWND opens the editor in its window through the
   // plug-in's editor delegate; null closes it.
-  // The host's idle call: the framework's idle tick.
+  AAX_Result ACFCALL SetViewContainer(IACFUnknown* iViewContainer) override;
+  // The open editor's size in pixels, else the configured size.
+  AAX_Result ACFCALL GetViewSize(AAX_Point* oEffectViewSize) const override;
+  AAX_Result ACFCALL Draw(AAX_Rect*) override { return AAX_SUCCESS; }
+  // The host's idle call: the framework's idle tick; it also tells the host
+  // when the open editor changed its size.
   AAX_Result ACFCALL TimerWakeup() override;
   // Host-set values reach the editor with the tick: nothing to do here.
   AAX_Result ACFCALL ParameterUpdated(AAX_CParamID inParamID) override;
@@ -137,7 +139,9 @@ private:
   ~AAX_CEffectGUI_IPLUG();
   std::atomic<acfUInt32> mRefCount{1};
   IPlugAAX* mPlug = nullptr;
-  // The host's container while the editor is open in it.
+  // The host's container while the editor is open in it, and the size it
+  // was last told.
   AAX_IACFViewContainer* mViewContainer = nullptr;
+  AAX_Point mViewSize{0.f, 0.f};
 };
 } // namespace iplug

@@ -1,7 +1,8 @@
-// The Windows graphics object's GDI+ primitives, probed by pixels of real
-// renders under Wine: colours, blend weight, clipping, bitmap frames and
+// The Windows graphics object under Wine: its GDI+ primitives probed by
+// pixels of real renders (colours, blend weight, clipping, bitmap frames and
 // text placement, with the images and the font read from the AAX module's
-// resources through its module handle.
+// resources through its module handle), and its window: what it paints and
+// how it passes the mouse on.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "IControl.h"
 #include "IControls.h"
@@ -256,4 +258,130 @@ TEST(GdiplusDrawing, ModuleFontTextIsPlacedByItsAlignments) {
   EXPECT_NEAR(inks[0].T, box.T + 17.f * (1.05f - 0.7f), 1.5f) << "top: the capitals one ascent down";
   EXPECT_NEAR(inks[2].B, box.B - 17.f * 0.35f, 1.5f) << "bottom: the baseline one descent up";
   EXPECT_NEAR(inks[1].MH(), box.MH(), 1.5f) << "middle";
+}
+
+namespace {
+// Records the mouse as a control sees it, in points.
+class MouseRecorder : public IControl {
+public:
+  explicit MouseRecorder(const IRECT& r) : IControl(r) {}
+  void Draw(IGraphics& g) override { g.FillRect(COLOR_BLUE, GetRECT()); }
+  void OnMouseDown(float x, float y, const IMouseMod& mod) override { Add("down", x, y, mod); }
+  void OnMouseUp(float x, float y, const IMouseMod& mod) override { Add("up", x, y, mod); }
+  void OnMouseDrag(float x, float y, float dX, float dY, const IMouseMod& mod) override {
+    Add("drag", x, y, mod);
+    events.back() +=
+        " by " + std::to_string(static_cast<int>(dX)) + "," + std::to_string(static_cast<int>(dY));
+  }
+  void OnMouseDblClick(float x, float y, const IMouseMod& mod) override { Add("dblclick", x, y, mod); }
+  std::string Joined() const {
+    std::string s;
+    for (const auto& e : events)
+      s += (s.empty() ? "" : "; ") + e;
+    return s;
+  }
+  std::vector<std::string> events;
+
+private:
+  void Add(const char* what, float x, float y, const IMouseMod& mod) {
+    events.push_back(std::string(what) + " " + std::to_string(static_cast<int>(x)) + "," +
+                     std::to_string(static_cast<int>(y)) + (mod.L ? " L" : "") + (mod.S ? " S" : ""));
+  }
+};
+
+struct ParentWindow {
+  HWND hwnd = nullptr;
+  ParentWindow() {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"GdiplusTestParent";
+    RegisterClassW(&wc);
+    hwnd = CreateWindowExW(0,
+                           wc.lpszClassName,
+                           L"parent",
+                           WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                           0,
+                           0,
+                           400,
+                           400,
+                           nullptr,
+                           nullptr,
+                           wc.hInstance,
+                           nullptr);
+  }
+  ~ParentWindow() {
+    if (hwnd)
+      DestroyWindow(hwnd);
+  }
+};
+
+void PumpMessages(int ms) {
+  const DWORD start = GetTickCount();
+  while (GetTickCount() - start < static_cast<DWORD>(ms)) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    Sleep(10);
+  }
+}
+
+LPARAM At(int x, int y) { return MAKELPARAM(x, y); }
+} // namespace
+
+TEST(WindowsEditorWindow, MouseReachesTheControlsInPointsAndTheWindowShowsTheDrawing) {
+  ParentWindow parent;
+  ASSERT_NE(parent.hwnd, nullptr) << "no display for Wine";
+  for (float scale : {1.f, 2.f}) {
+    SCOPED_TRACE(scale);
+    Delegate dlg;
+    IGraphicsWin g(dlg, 100, 80, 60, scale);
+    auto* recorder = new MouseRecorder(IRECT(10, 10, 60, 60));
+    g.AttachControl(recorder);
+    HWND view = static_cast<HWND>(g.OpenWindow(parent.hwnd));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(GetParent(view), parent.hwnd);
+    RECT rc{};
+    GetClientRect(view, &rc);
+    EXPECT_EQ(rc.right, static_cast<LONG>(100 * scale)) << "the window has the editor's size in pixels";
+    EXPECT_EQ(rc.bottom, static_cast<LONG>(80 * scale));
+
+    // The frame timer draws; the window shows the backing image.
+    PumpMessages(100);
+    int w = 0, h = 0;
+    const uint32_t* pixels = g.GetPixels(w, h);
+    ASSERT_EQ(w, rc.right);
+    EXPECT_EQ(g.GetPixel(static_cast<int>(30 * scale), static_cast<int>(30 * scale)), COLOR_BLUE);
+    HDC dc = CreateCompatibleDC(nullptr);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, dib);
+    SendMessageW(view, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    GdiFlush();
+    int same = 0;
+    for (int i = 0; i < w * h; ++i)
+      same += (static_cast<const uint32_t*>(bits)[i] & 0xFFFFFFu) == (pixels[i] & 0xFFFFFFu);
+    EXPECT_EQ(same, w * h) << "the window paints what was drawn";
+    SelectObject(dc, old);
+    DeleteObject(dib);
+    DeleteDC(dc);
+
+    // Pixels in, points out; a drag reports its steps; the second press of a
+    // double-click comes as a double-click (whose release captures nothing).
+    const auto px = [scale](int points) { return static_cast<int>(points * scale); };
+    SendMessageW(view, WM_LBUTTONDOWN, MK_LBUTTON, At(px(20), px(30)));
+    SendMessageW(view, WM_MOUSEMOVE, MK_LBUTTON | MK_SHIFT, At(px(25), px(33)));
+    SendMessageW(view, WM_LBUTTONUP, 0, At(px(25), px(33)));
+    SendMessageW(view, WM_LBUTTONDBLCLK, MK_LBUTTON, At(px(40), px(40)));
+    SendMessageW(view, WM_LBUTTONUP, 0, At(px(40), px(40)));
+    EXPECT_EQ(recorder->Joined(), "down 20,30 L; drag 25,33 L S by 5,3; up 25,33 L; dblclick 40,40 L");
+
+    g.CloseWindow();
+    EXPECT_FALSE(IsWindow(view));
+    EXPECT_FALSE(g.WindowIsOpen());
+  }
 }

@@ -27,8 +27,9 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the Windows test host failed (${rc})")
 endif()
 
-# The editor's GDI+ drawing, offscreen: no display needed.
-execute_process(COMMAND ${WINE} ${CROSS_DIR}/tests/aax/gdiplus_drawing_test.exe RESULT_VARIABLE rc)
+# The editor's GDI+ drawing and its window.
+execute_process(COMMAND ${XVFB_RUN} --auto-servernum --server-args=-screen\ 0\ 1024x768x24
+                        ${WINE} ${CROSS_DIR}/tests/aax/gdiplus_drawing_test.exe RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the GDI+ drawing test failed (${rc})")
 endif()

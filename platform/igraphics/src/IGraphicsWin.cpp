@@ -196,6 +196,8 @@ struct IGraphicsWin::Impl {
   bool offscreen = false;
   HINSTANCE windowModule = nullptr;
   bool mouseTracked = false;
+  POINT lastMouse{0, 0};
+  GpFontFamily* fallbackFamily = nullptr;
   bool cursorHidden = false;
 
   explicit Impl(IGraphicsWin& o) : owner(o) { gdiplus = AcquireGdiplus(); }
@@ -204,6 +206,8 @@ struct IGraphicsWin::Impl {
     if (path)
       GdipDeletePath(path);
     fonts.clear();
+    if (fallbackFamily)
+      GdipDeleteFontFamily(fallbackFamily);
     if (gdiplus)
       ReleaseGdiplus();
   }
@@ -246,10 +250,9 @@ struct IGraphicsWin::Impl {
     auto it = fonts.find(text.mFont);
     if (it != fonts.end())
       return it->second->family;
-    static GpFontFamily* fallback = nullptr;
-    if (!fallback)
-      GdipGetGenericFontFamilySansSerif(&fallback);
-    return fallback;
+    if (!fallbackFamily)
+      GdipGetGenericFontFamilySansSerif(&fallbackFamily);
+    return fallbackFamily;
   }
   // Ascent and descent in points for the style's size.
   void Metrics(GpFontFamily* family, float size, double& ascent, double& descent) {
@@ -457,6 +460,7 @@ struct IGraphicsWin::Impl {
   }
   static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
+  LRESULT Dispatch(UINT msg, WPARAM wParam, LPARAM lParam, float s, float x, float y);
 };
 
 LRESULT CALLBACK IGraphicsWin::Impl::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -474,6 +478,14 @@ LRESULT IGraphicsWin::Impl::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
   const float s = owner.GetBackingPixelScale();
   const float x = static_cast<float>(GET_X_LPARAM(lParam)) / s;
   const float y = static_cast<float>(GET_Y_LPARAM(lParam)) / s;
+  const LRESULT result = Dispatch(msg, wParam, lParam, s, x, y);
+  // Drags are measured from the last position the pointer was seen at.
+  if (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST && msg != WM_MOUSEWHEEL)
+    lastMouse = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  return result;
+}
+
+LRESULT IGraphicsWin::Impl::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam, float s, float x, float y) {
   switch (msg) {
   case WM_TIMER:
     if (wParam == kFrameTimer)
@@ -519,13 +531,12 @@ LRESULT IGraphicsWin::Impl::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
       TRACKMOUSEEVENT tme{sizeof(TRACKMOUSEEVENT), TME_LEAVE, hwnd, 0};
       mouseTracked = TrackMouseEvent(&tme) != FALSE;
     }
-    static POINT last{};
     const IMouseMod mod = Mods(wParam);
     if (GetCapture() == hwnd && (mod.L || mod.R))
-      owner.OnMouseDrag(x, y, (GET_X_LPARAM(lParam) - last.x) / s, (GET_Y_LPARAM(lParam) - last.y) / s, mod);
+      owner.OnMouseDrag(
+          x, y, (GET_X_LPARAM(lParam) - lastMouse.x) / s, (GET_Y_LPARAM(lParam) - lastMouse.y) / s, mod);
     else
       owner.OnMouseOver(x, y, mod);
-    last = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     Frame();
     return 0;
   }

@@ -333,9 +333,8 @@ AAX_Result ACFCALL AAX_CEffectGUI_IPLUG::SetViewContainer(IACFUnknown* iViewCont
     return parent ? AAX_ERROR_NULL_OBJECT : AAX_ERROR_INVALID_ARGUMENT;
   }
   mViewContainer = container;
-  AAX_Point size{};
-  GetViewSize(&size);
-  mViewContainer->SetViewSize(size);
+  GetViewSize(&mViewSize);
+  mViewContainer->SetViewSize(mViewSize);
   return AAX_SUCCESS;
 }
 
@@ -344,14 +343,31 @@ AAX_Result ACFCALL AAX_CEffectGUI_IPLUG::GetViewSize(AAX_Point* oEffectViewSize)
     return AAX_ERROR_NULL_ARGUMENT;
   if (!mPlug)
     return AAX_ERROR_NOT_INITIALIZED;
+  // The open editor's size in pixels (its draw scale may have changed),
+  // else the configured one.
+  if (const auto* ui = mPlug->GetUI<igraphics::IGraphicsEditor>()) {
+    oEffectViewSize->horz = std::round(static_cast<float>(ui->Width()) * ui->GetDrawScale());
+    oEffectViewSize->vert = std::round(static_cast<float>(ui->Height()) * ui->GetDrawScale());
+    return AAX_SUCCESS;
+  }
   oEffectViewSize->horz = static_cast<float>(mPlug->GetEditorWidth());
   oEffectViewSize->vert = static_cast<float>(mPlug->GetEditorHeight());
   return AAX_SUCCESS;
 }
 
 AAX_Result ACFCALL AAX_CEffectGUI_IPLUG::TimerWakeup() {
-  if (mPlug)
-    mPlug->OnTimer();
+  if (!mPlug)
+    return AAX_SUCCESS;
+  mPlug->OnTimer();
+  // An editor resized from inside (the corner resizer) tells its host.
+  if (mViewContainer) {
+    AAX_Point size{};
+    GetViewSize(&size);
+    if (size.horz != mViewSize.horz || size.vert != mViewSize.vert) {
+      mViewSize = size;
+      mViewContainer->SetViewSize(size);
+    }
+  }
   return AAX_SUCCESS;
 }
 
