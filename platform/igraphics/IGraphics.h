@@ -318,6 +318,6 @@ private:
 
 // The platform's graphics object for a plug-in's editor, width and height in
 // points; the caller owns it. Each deliverable defines it once.
-IGraphics* MakeGraphics(IGEditorDelegate& dlg, int w, int h, int fps = 0, float scale = 1.f);
+IGraphics* MakeGraphics(IGEditorDelegate& dlg, int w, int h, int fps, float scale);
 } // namespace igraphics
 } // namespace iplug

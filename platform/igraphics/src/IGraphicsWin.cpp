@@ -634,6 +634,15 @@ void* IGraphicsWin::OpenWindow(void* pParent) {
   }
   ++gWindowClassUsers;
   HWND parent = static_cast<HWND>(pParent);
+  // The parent's monitor scale (Windows 10 and later; 96 dots per inch is 1).
+  using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+  if (HMODULE user32 = GetModuleHandleW(L"user32.dll")) {
+    if (auto dpiForWindow = reinterpret_cast<GetDpiForWindowFn>(
+            reinterpret_cast<void*>(GetProcAddress(user32, "GetDpiForWindow")))) {
+      if (const UINT dpi = dpiForWindow(parent))
+        SetScreenScale(static_cast<float>(dpi) / 96.f);
+    }
+  }
   const DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
   mImpl->windowModule = module;
   HWND hwnd = CreateWindowExW(

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "IGraphics.h"
 #include "IPlug_include_in_plug_hdr.h"
 #include "aax/AAX_Exports.h"
 
@@ -343,11 +344,11 @@ AAX_Result ACFCALL AAX_CEffectGUI_IPLUG::GetViewSize(AAX_Point* oEffectViewSize)
     return AAX_ERROR_NULL_ARGUMENT;
   if (!mPlug)
     return AAX_ERROR_NOT_INITIALIZED;
-  // The open editor's size in pixels (its draw scale may have changed),
-  // else the configured one.
-  if (const auto* ui = mPlug->GetUI<igraphics::IGraphicsEditor>()) {
-    oEffectViewSize->horz = std::round(static_cast<float>(ui->Width()) * ui->GetDrawScale());
-    oEffectViewSize->vert = std::round(static_cast<float>(ui->Height()) * ui->GetDrawScale());
+  // The open editor's window in pixels (its draw and screen scales may have
+  // changed), else the configured size.
+  if (const auto* ui = mPlug->GetUI()) {
+    oEffectViewSize->horz = static_cast<float>(ui->PixelWidth());
+    oEffectViewSize->vert = static_cast<float>(ui->PixelHeight());
     return AAX_SUCCESS;
   }
   oEffectViewSize->horz = static_cast<float>(mPlug->GetEditorWidth());
