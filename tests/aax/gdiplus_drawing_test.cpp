@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -384,4 +385,29 @@ TEST(WindowsEditorWindow, MouseReachesTheControlsInPointsAndTheWindowShowsTheDra
     EXPECT_FALSE(IsWindow(view));
     EXPECT_FALSE(g.WindowIsOpen());
   }
+}
+
+TEST(GdiplusDrawing, ImagesOutsideTheModuleAreFoundByFullPathOrResourceFolder) {
+  // A copy of one of the module's images, as a file.
+  Frame f;
+  HRSRC res = FindResourceA(f.module.handle, "SmallBtn@2x.png", MAKEINTRESOURCEA(10));
+  ASSERT_NE(res, nullptr);
+  const void* bytes = LockResource(LoadResource(f.module.handle, res));
+  char dir[MAX_PATH] = {};
+  ASSERT_GT(GetTempPathA(MAX_PATH, dir), 0u);
+  const std::string path = std::string(dir) + "umbergrove-button@2x.png";
+  FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  std::fwrite(bytes, 1, SizeofResource(f.module.handle, res), file);
+  std::fclose(file);
+
+  const IBitmap byPath = f.g.LoadBitmap(path.c_str(), 2, false, 1);
+  EXPECT_TRUE(byPath.IsValid()) << path;
+  EXPECT_FALSE(f.g.LoadBitmap((std::string(dir) + "missing.png").c_str()).IsValid());
+  f.g.AddResourcePath(dir);
+  const IBitmap byFolder = f.g.LoadBitmap("umbergrove-button.png", 2);
+  ASSERT_TRUE(byFolder.IsValid());
+  EXPECT_EQ(byFolder.GetScale(), 2) << "the double-size file";
+  EXPECT_EQ(byFolder.W(), f.g.LoadBitmap("SmallBtn.png", 2).W());
+  std::remove(path.c_str());
 }

@@ -9,6 +9,7 @@
 #include <gdiplus.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -332,7 +333,19 @@ struct IGraphicsWin::Impl {
     const int y1 = std::min({height,
                              static_cast<int>(std::ceil(bounds.Y + bounds.Height)) + 1,
                              static_cast<int>(std::ceil(clip.Y + clip.Height))});
-    if (x1 > x0 && y1 > y0) {
+    // Beyond this many samples (a path across most of a large editor) the
+    // library's own smoothing is used instead.
+    constexpr long long kMaxSamples = 1LL << 24;
+    if (x1 > x0 && y1 > y0 &&
+        static_cast<long long>(x1 - x0) * (y1 - y0) * kSubPixels * kSubPixels > kMaxSamples) {
+      GdipSetWorldTransform(g, world);
+      GpSolidFill* brush = nullptr;
+      GdipCreateSolidFill(color, &brush);
+      GdipSetCompositingMode(g, Compositing(pBlend));
+      GdipFillPath(g, reinterpret_cast<GpBrush*>(brush), p);
+      GdipSetCompositingMode(g, CompositingModeSourceOver);
+      GdipDeleteBrush(reinterpret_cast<GpBrush*>(brush));
+    } else if (x1 > x0 && y1 > y0) {
       const int w = x1 - x0, h = y1 - y0, sw = w * kSubPixels, sh = h * kSubPixels;
       std::vector<uint32_t> samples(static_cast<size_t>(sw) * static_cast<size_t>(sh), 0u);
       GpBitmap* mask = nullptr;
@@ -946,6 +959,15 @@ bool IGraphicsWin::LocateResource(const char* fileName, std::string& fullPath) c
       fullPath = std::string(kModuleResourcePrefix) + fileName;
       return true;
     }
+  }
+  // A full Windows path ("C:\...", "\\server\...") as given.
+  const bool drivePath = std::isalpha(static_cast<unsigned char>(fileName[0])) && fileName[1] == ':';
+  if (drivePath || (fileName[0] == '\\' && fileName[1] == '\\')) {
+    const DWORD attributes = GetFileAttributesA(fileName);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
+      return false;
+    fullPath = fileName;
+    return true;
   }
   return IGraphics::LocateResource(fileName, fullPath);
 }
