@@ -13,7 +13,7 @@ constexpr UINT_PTR kFrameTimer = 1;
 
 // The registered window class, shared by the module's open editors.
 int gWindowClassUsers = 0;
-const wchar_t kWindowClass[] = L"UmbergroveEditorWindow";
+const wchar_t kWindowClass[] = L"IGraphicsWinEditorWindow";
 } // namespace
 
 struct IGraphicsWin::Impl {
