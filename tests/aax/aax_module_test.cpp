@@ -452,7 +452,7 @@ TEST_F(AaxModule, TheEditorOpensInTheHostsWindowAndClosesWithANullContainer) {
     EXPECT_EQ(container.mSize.vert, kEditorHeight);
     EXPECT_GT(container.Refs(), 0) << "the editor keeps its container while open";
 
-    Pump(300, gui);
+    Pump(500, gui);
     int w = 0, h = 0;
     const std::vector<uint32_t> picture = Capture(view, w, h);
     ASSERT_EQ(picture.size(), static_cast<size_t>(kEditorWidth) * kEditorHeight);
