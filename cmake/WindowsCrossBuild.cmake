@@ -1,5 +1,7 @@
 # Included by the scripts of the tests that run Windows programs under Wine
-# (cmake -P): the variables SOURCE_DIR, CROSS_DIR, MINGW_CXX and WINE are set.
+# (cmake -P): the variables SOURCE_DIR, CROSS_DIR, MINGW_CXX, WINE and
+# NATIVE_RESOURCE_DIR (the native build's drawn resources, which the AAX
+# module embeds) are set.
 # Brings the cross build in CROSS_DIR up to date and prepares Wine. A missing
 # tool fails: these checks must not pass unseen.
 if(NOT MINGW_CXX)
@@ -21,7 +23,8 @@ endfunction()
 
 run("cross configure" ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${CROSS_DIR}
     -DCMAKE_TOOLCHAIN_FILE=${SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake
-    -DCMAKE_BUILD_TYPE=Release -DUMBERGROVE_WERROR=ON)
+    -DCMAKE_BUILD_TYPE=Release -DUMBERGROVE_WERROR=ON
+    -DUMBERGROVE_NATIVE_RESOURCE_DIR=${NATIVE_RESOURCE_DIR})
 run("cross build" ${CMAKE_COMMAND} --build ${CROSS_DIR} -j 4)
 
 # One prefix per build directory; no display, no Mono or Gecko installation.

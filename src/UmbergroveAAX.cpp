@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "IGraphicsWin.h"
 #include "IPlugAAX.h"
 #include "Umbergrove.h"
 #include "UmbergroveAAX.h"
@@ -32,6 +33,17 @@ void ReportDescribeFailure(int line) {
 } // namespace
 
 HINSTANCE UmbergroveModuleInstance() { return gHInstance; }
+
+namespace iplug {
+namespace igraphics {
+IGraphics* MakeGraphics(IGEditorDelegate& dlg, int w, int h, int fps, float scale) {
+  auto* graphics = new IGraphicsWin(dlg, w, h, fps, scale);
+  // The images and the font are resources of this module.
+  graphics->SetWinModuleHandle(gHInstance);
+  return graphics;
+}
+} // namespace igraphics
+} // namespace iplug
 
 namespace iplug {
 unsigned long long GetAPIBusTypeForChannelIOConfig(int configIdx, ERoute dir, int busIdx,

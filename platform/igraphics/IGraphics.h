@@ -9,6 +9,21 @@
 // Threads: everything here runs on the editor's thread (the host's main
 // thread). Nothing is thread-safe and nothing needs to be.
 
+#ifdef _WIN32
+// windows.h renames Win32 functions by macros (LoadBitmap, DrawText) that
+// would rename these methods in a file that includes it too, and only there:
+// it is included once here, before any declaration, and the macros dropped.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#undef DrawText
+#undef LoadBitmap
+#endif
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -300,5 +315,9 @@ private:
   void* mWinModuleHandle = nullptr;
   std::map<std::string, std::shared_ptr<APIBitmap>> mBitmapCache;
 };
+
+// The platform's graphics object for a plug-in's editor, width and height in
+// points; the caller owns it. Each deliverable defines it once.
+IGraphics* MakeGraphics(IGEditorDelegate& dlg, int w, int h, int fps, float scale);
 } // namespace igraphics
 } // namespace iplug

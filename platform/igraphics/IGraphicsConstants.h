@@ -89,5 +89,13 @@ static constexpr float DEFAULT_MAX_SCALE_FACTOR = 2.f;
 // grown by this much on each side, so anti-aliased edges are not cut.
 static constexpr float CONTROL_CLIP_PAD = 0.75f;
 static constexpr float DEFAULT_GEARING = 4.f;
+// The value entry of the bitmap slider and knob opens this much larger than
+// the value text in the Windows (AAX) deliverable, and at the same size
+// elsewhere: a double, so 17 becomes exactly 21.25.
+#ifdef _WIN32
+static constexpr double TEXT_ENTRY_SIZE_FACTOR = 1.25;
+#else
+static constexpr double TEXT_ENTRY_SIZE_FACTOR = 1.0;
+#endif
 } // namespace igraphics
 } // namespace iplug

@@ -195,8 +195,8 @@ struct IKeyPress {
   bool S = false, C = false, A = false;
   IKeyPress(const char* str, int vk, bool s = false, bool c = false, bool a = false)
       : VK(vk), S(s), C(c), A(a) {
-    if (str)
-      std::strncpy(utf8, str, sizeof(utf8) - 1);
+    for (size_t i = 0; str && str[i] && i + 1 < sizeof(utf8); ++i)
+      utf8[i] = str[i];
   }
 };
 

@@ -83,9 +83,15 @@ public:
   AAX_Result ACFCALL GetChunkSize(AAX_CTypeID inChunkID, uint32_t* outSize) const override;
   AAX_Result ACFCALL GetChunk(AAX_CTypeID inChunkID, AAX_SPlugInChunk* outChunk) const override;
   AAX_Result ACFCALL SetChunk(AAX_CTypeID inChunkID, const AAX_SPlugInChunk* inChunk) override;
-  AAX_Result ACFCALL TimerWakeup() override { return AAX_SUCCESS; }
+  // The host's idle call on the data model: the framework's tick, with or
+  // without an editor. While an editor is open its object's idle call
+  // drives the tick instead, so the tick does not run twice as often.
+  AAX_Result ACFCALL TimerWakeup() override;
 
   void SetLatency(int latency) override;
+  // The tick: the values the host set since the last one reach the editor
+  // (OnParamChangeUI for each, in order), then OnIdle.
+  void OnTimer() override;
 
   // A parameter's AAX identifier: its index plus one, as decimal text.
   static int ParamIdxFromID(AAX_CParamID id, int nParams);
@@ -95,6 +101,13 @@ protected:
 
 private:
   AAX_IACFController* mController = nullptr;
+  // Indices of the values the host set, waiting for the tick: one writer
+  // (the host's set) and one reader (the tick), never blocking either. A
+  // set that finds the queue full reaches the engine but not the editor.
+  static constexpr unsigned kEditorQueueSize = 1024;
+  int mEditorQueue[kEditorQueueSize] = {};
+  std::atomic<unsigned> mEditorQueueHead{0};
+  std::atomic<unsigned> mEditorQueueTail{0};
 };
 
 // The effect's editor object, made by the editor factory procedure.
@@ -109,11 +122,16 @@ public:
   AAX_Result ACFCALL Initialize(IACFUnknown* iController) override;
   AAX_Result ACFCALL Uninitialize() override;
   AAX_Result ACFCALL NotificationReceived(AAX_CTypeID, const void*, uint32_t) override { return AAX_SUCCESS; }
+  // A container of type HWND opens the editor in its window through the
+  // plug-in's editor delegate; null closes it.
   AAX_Result ACFCALL SetViewContainer(IACFUnknown* iViewContainer) override;
+  // The open editor's size in pixels, else the configured size.
   AAX_Result ACFCALL GetViewSize(AAX_Point* oEffectViewSize) const override;
   AAX_Result ACFCALL Draw(AAX_Rect*) override { return AAX_SUCCESS; }
-  // The host's idle call: the framework's idle tick.
+  // The host's idle call: the framework's idle tick; it also tells the host
+  // when the open editor changed its size.
   AAX_Result ACFCALL TimerWakeup() override;
+  // Host-set values reach the editor with the tick: nothing to do here.
   AAX_Result ACFCALL ParameterUpdated(AAX_CParamID inParamID) override;
 
 private:
@@ -121,5 +139,9 @@ private:
   ~AAX_CEffectGUI_IPLUG();
   std::atomic<acfUInt32> mRefCount{1};
   IPlugAAX* mPlug = nullptr;
+  // The host's container while the editor is open in it, and the size it
+  // was last told.
+  AAX_IACFViewContainer* mViewContainer = nullptr;
+  AAX_Point mViewSize{0.f, 0.f};
 };
 } // namespace iplug

@@ -252,6 +252,39 @@ private:
   int32_t mStem;
 };
 
+// The host's view container: the window the editor opens in.
+class ViewContainer final : public HostObject<AAX_IACFViewContainer> {
+public:
+  explicit ViewContainer(HWND window) : mWindow(window) {}
+  ACFRESULT ACFCALL QueryInterface(const acfIID& iid, void** out) override {
+    if (!out)
+      return ACF_E_POINTER;
+    if (iid == IID_IACFUnknown || iid == IID_IAAXViewContainerV1) {
+      *out = static_cast<AAX_IACFViewContainer*>(this);
+      AddRef();
+      return ACF_OK;
+    }
+    *out = nullptr;
+    return ACF_E_NOINTERFACE;
+  }
+  int32_t ACFCALL GetType() override { return AAX_eViewContainer_Type_HWND; }
+  void* ACFCALL GetPtr() override { return mWindow; }
+  AAX_Result ACFCALL GetModifiers(uint32_t* outModifiers) override {
+    if (outModifiers)
+      *outModifiers = 0;
+    return AAX_SUCCESS;
+  }
+  AAX_Result ACFCALL SetViewSize(AAX_Point& size) override {
+    mSize = size;
+    return AAX_SUCCESS;
+  }
+
+  AAX_Point mSize{0.f, 0.f};
+
+private:
+  HWND mWindow;
+};
+
 // One instance's render context, laid out from the fields its algorithm
 // declared: every field a pointer, private blocks filled by the data model.
 class RenderContext {

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
+#include <gdiplus.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +28,8 @@ using GetSDKVersionFn = ACFRESULT(ACFCALL*)(acfUInt64*);
 using StartupFn = ACFRESULT(ACFCALL*)(IACFUnknown*);
 using CanUnloadFn = ACFRESULT(ACFCALL*)(IACFUnknown*);
 using CreateProc = IACFUnknown*(AAX_CALLBACK*)();
+constexpr int kEditorWidth = 400;
+constexpr int kEditorHeight = 450;
 
 const char* const kExports[] = {"ACFCanUnloadNow",
                                 "ACFGetClassFactory",
@@ -300,4 +306,262 @@ TEST_F(AaxModule, ThePlugInObjectRendersInBothChannelConfigurations) {
     EXPECT_EQ(controller.Refs(), 0) << "the plug-in keeps no reference to its controller";
   }
   EXPECT_EQ(module.Get<CanUnloadFn>("ACFCanUnloadNow")(nullptr), ACF_OK) << "no object outlives its release";
+}
+
+namespace {
+// A top-level window of the host's, the editor's size inside.
+struct HostWindow {
+  HWND hwnd = nullptr;
+  HostWindow(int w, int h) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"AaxTestHostWindow";
+    RegisterClassW(&wc);
+    RECT r{0, 0, w, h};
+    AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
+    hwnd = CreateWindowExW(0,
+                           wc.lpszClassName,
+                           L"AAX test host",
+                           WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN,
+                           0,
+                           0,
+                           r.right - r.left,
+                           r.bottom - r.top,
+                           nullptr,
+                           nullptr,
+                           wc.hInstance,
+                           nullptr);
+  }
+  ~HostWindow() {
+    if (hwnd)
+      DestroyWindow(hwnd);
+  }
+};
+
+// The host's message loop for ms milliseconds; with an editor object, its
+// idle call every 20 ms as well.
+void Pump(int ms, AAX_IACFEffectGUI* gui = nullptr) {
+  const DWORD start = GetTickCount();
+  while (GetTickCount() - start < static_cast<DWORD>(ms)) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    if (gui)
+      gui->TimerWakeup();
+    Sleep(20);
+  }
+}
+
+// The editor window's picture as it paints it: 0xAARRGGBB, colours over black.
+std::vector<uint32_t> Capture(HWND view, int& w, int& h) {
+  RECT rc{};
+  GetClientRect(view, &rc);
+  w = rc.right;
+  h = rc.bottom;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = -h;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP dib = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  std::vector<uint32_t> pixels;
+  if (dib && bits) {
+    HGDIOBJ old = SelectObject(dc, dib);
+    SendMessageW(view, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    GdiFlush();
+    const uint32_t* p = static_cast<const uint32_t*>(bits);
+    pixels.assign(p, p + static_cast<size_t>(w) * static_cast<size_t>(h));
+    for (uint32_t& px : pixels)
+      px |= 0xFF000000u;
+    SelectObject(dc, old);
+    DeleteObject(dib);
+  }
+  DeleteDC(dc);
+  return pixels;
+}
+
+bool WritePNG(const std::string& path, const std::vector<uint32_t>& pixels, int w, int h) {
+  using namespace Gdiplus;
+  GdiplusStartupInput input;
+  ULONG_PTR token = 0;
+  if (GdiplusStartup(&token, &input, nullptr) != Ok)
+    return false;
+  std::vector<uint32_t> copy(pixels);
+  GpBitmap* bitmap = nullptr;
+  DllExports::GdipCreateBitmapFromScan0(
+      w, h, w * 4, PixelFormat32bppARGB, reinterpret_cast<BYTE*>(copy.data()), &bitmap);
+  // The PNG encoder.
+  const CLSID png = {0x557CF406, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
+  const std::wstring wide(path.begin(), path.end());
+  const bool ok = bitmap && DllExports::GdipSaveImageToFile(bitmap, wide.c_str(), &png, nullptr) == Ok;
+  if (bitmap)
+    DllExports::GdipDisposeImage(bitmap);
+  GdiplusShutdown(token);
+  return ok;
+}
+} // namespace
+
+TEST_F(AaxModule, TheEditorOpensInTheHostsWindowAndClosesWithANullContainer) {
+  HostContext host;
+  ASSERT_EQ(Register(host), AAX_SUCCESS);
+  const EffectDescriptor& effect = *host.collection.mEffects.at(0).second;
+  auto createParams = reinterpret_cast<CreateProc>(effect.mProcs.at(kAAX_ProcPtrID_Create_EffectParameters));
+  auto createGUI = reinterpret_cast<CreateProc>(effect.mProcs.at(kAAX_ProcPtrID_Create_EffectGUI));
+  const char* outDir = std::getenv("UMBERGROVE_AAX_OUT_DIR");
+
+  IACFUnknown* object = createParams();
+  ASSERT_NE(object, nullptr);
+  void* found = nullptr;
+  ASSERT_EQ(object->QueryInterface(IID_IAAXEffectParametersV1, &found), ACF_OK);
+  auto* params = static_cast<AAX_IACFEffectParameters*>(found);
+  Controller controller(44100.f, AAX_eStemFormat_Stereo);
+  controller.mEffect = params;
+  ASSERT_EQ(params->Initialize(&controller), AAX_SUCCESS);
+
+  IACFUnknown* guiObject = createGUI();
+  ASSERT_NE(guiObject, nullptr);
+  ASSERT_EQ(guiObject->QueryInterface(IID_IAAXEffectGUIV1, &found), ACF_OK);
+  auto* gui = static_cast<AAX_IACFEffectGUI*>(found);
+  ASSERT_EQ(gui->Initialize(&controller), AAX_SUCCESS);
+  AAX_Point size{};
+  ASSERT_EQ(gui->GetViewSize(&size), AAX_SUCCESS);
+  EXPECT_EQ(size.horz, kEditorWidth);
+  EXPECT_EQ(size.vert, kEditorHeight);
+
+  HostWindow window(kEditorWidth, kEditorHeight);
+  ASSERT_NE(window.hwnd, nullptr) << "no display for Wine";
+  // Twice: each opening makes a new editor in the same host window.
+  for (int opening = 0; opening < 2; ++opening) {
+    SCOPED_TRACE(opening);
+    ViewContainer container(window.hwnd);
+    ASSERT_EQ(gui->SetViewContainer(&container), AAX_SUCCESS);
+    HWND view = GetWindow(window.hwnd, GW_CHILD);
+    ASSERT_NE(view, nullptr) << "the editor's window is a child of the host's";
+    RECT rc{};
+    GetClientRect(view, &rc);
+    EXPECT_EQ(rc.right, kEditorWidth);
+    EXPECT_EQ(rc.bottom, kEditorHeight);
+    EXPECT_EQ(container.mSize.horz, kEditorWidth) << "the container is told the editor's size";
+    EXPECT_EQ(container.mSize.vert, kEditorHeight);
+    EXPECT_GT(container.Refs(), 0) << "the editor keeps its container while open";
+
+    Pump(500, gui);
+    int w = 0, h = 0;
+    const std::vector<uint32_t> picture = Capture(view, w, h);
+    ASSERT_EQ(picture.size(), static_cast<size_t>(kEditorWidth) * kEditorHeight);
+    if (opening == 0 && outDir) {
+      EXPECT_TRUE(WritePNG(std::string(outDir) + "\\editor-aax.png", picture, w, h));
+    }
+
+    bool blank = true;
+    for (uint32_t px : picture)
+      blank = blank && (px & 0xFFFFFFu) == 0;
+    if (opening == 0 && !blank) {
+      // A value the host sets reaches the editor with the idle call, not before.
+      ASSERT_EQ(params->UpdateParameterNormalizedValue("4", 1.0, AAX_eUpdateSource_Parameter), AAX_SUCCESS);
+      Pump(100);
+      EXPECT_TRUE(Capture(view, w, h) == picture) << "the editor changed before the idle call";
+      Pump(100, gui);
+      EXPECT_FALSE(Capture(view, w, h) == picture) << "the Output Trim knob did not move";
+      ASSERT_EQ(params->UpdateParameterNormalizedValue("4", 0.5, AAX_eUpdateSource_Parameter), AAX_SUCCESS);
+    } else if (blank) {
+      std::printf("note: the editor draws nothing (no layout installed)\n");
+    }
+
+    ASSERT_EQ(gui->SetViewContainer(nullptr), AAX_SUCCESS);
+    EXPECT_FALSE(IsWindow(view)) << "a null container closes the editor";
+    EXPECT_EQ(GetWindow(window.hwnd, GW_CHILD), nullptr);
+    EXPECT_EQ(container.Refs(), 0) << "the container is released with the editor";
+  }
+
+  EXPECT_EQ(gui->Uninitialize(), AAX_SUCCESS);
+  gui->Release();
+  guiObject->Release();
+  EXPECT_EQ(params->Uninitialize(), AAX_SUCCESS);
+  params->Release();
+  object->Release();
+  EXPECT_EQ(controller.Refs(), 0);
+  EXPECT_EQ(module.Get<CanUnloadFn>("ACFCanUnloadNow")(nullptr), ACF_OK) << "no object outlives its release";
+}
+
+TEST_F(AaxModule, AHostSetReachesTheEditorSideOnlyWithTheIdleCallOncePerSet) {
+  // Sub Mode's editor-side step restarts the pitch shifter, which the sub-bass
+  // layer shows as a gap: with Sub Solo on, the output falls silent.
+  HostContext host;
+  ASSERT_EQ(Register(host), AAX_SUCCESS);
+  const EffectDescriptor& effect = *host.collection.mEffects.at(0).second;
+  auto create = reinterpret_cast<CreateProc>(effect.mProcs.at(kAAX_ProcPtrID_Create_EffectParameters));
+  IACFUnknown* object = create();
+  ASSERT_NE(object, nullptr);
+  void* found = nullptr;
+  ASSERT_EQ(object->QueryInterface(IID_IAAXEffectParametersV1, &found), ACF_OK);
+  auto* params = static_cast<AAX_IACFEffectParameters*>(found);
+  Controller controller(static_cast<float>(kSignalRate), AAX_eStemFormat_Stereo);
+  controller.mEffect = params;
+  ASSERT_EQ(params->Initialize(&controller), AAX_SUCCESS);
+  const char* kSubSoloID = "8";
+  const char* kSubModeID = "10";
+  ASSERT_EQ(params->UpdateParameterNormalizedValue(kSubSoloID, 1.0, AAX_eUpdateSource_Parameter),
+            AAX_SUCCESS);
+
+  // A steady 80 Hz tone, so the sub-bass layer is steady too.
+  std::vector<float> tone(kSignalFrames);
+  for (int i = 0; i < kSignalFrames; ++i)
+    tone[static_cast<size_t>(i)] = static_cast<float>(0.5 * SinTurns(80.0 * i / kSignalRate));
+  int pos = 0;
+  std::vector<float> outL(kSignalBlock), outR(kSignalBlock);
+  // The quietest stretch of four blocks (two periods of the sub-bass) within
+  // the next n blocks, as RMS.
+  auto quietest = [&](int nBlocks) {
+    RenderContext context(*effect.mComponents.at(1), *params, 2, 2);
+    std::vector<double> energy;
+    double lowest = 1e9;
+    for (int b = 0; b < nBlocks; ++b, pos = (pos + kSignalBlock) % (kSignalFrames - kSignalBlock)) {
+      const float* ins[] = {tone.data() + pos, tone.data() + pos};
+      float* outs[] = {outL.data(), outR.data()};
+      context.Render(ins, outs, kSignalBlock);
+      double sum = 0;
+      for (int i = 0; i < kSignalBlock; ++i)
+        sum += double(outL[i]) * outL[i];
+      energy.push_back(sum);
+      if (energy.size() >= 4) {
+        const double window = energy[energy.size() - 1] + energy[energy.size() - 2] +
+                              energy[energy.size() - 3] + energy[energy.size() - 4];
+        lowest = std::min(lowest, std::sqrt(window / (4 * kSignalBlock)));
+      }
+    }
+    return lowest;
+  };
+  params->TimerWakeup();
+  quietest(40);
+  const double running = quietest(40);
+  ASSERT_GT(running, 0.01) << "the sub-bass layer runs";
+
+  // Two sets of the same value: nothing reaches the editor side before the
+  // idle call.
+  ASSERT_EQ(params->UpdateParameterNormalizedValue(kSubModeID, 0.0, AAX_eUpdateSource_Parameter),
+            AAX_SUCCESS);
+  ASSERT_EQ(params->UpdateParameterNormalizedValue(kSubModeID, 0.0, AAX_eUpdateSource_Parameter),
+            AAX_SUCCESS);
+  const double beforeTick = quietest(30);
+  EXPECT_GT(beforeTick, 0.5 * running) << "the layer restarted before the idle call";
+
+  // The idle call (no editor open) takes them: the layer restarts and falls
+  // silent while the shifter fills again.
+  EXPECT_EQ(params->TimerWakeup(), AAX_SUCCESS);
+  const double afterTick = quietest(30);
+  EXPECT_LT(afterTick, 0.1 * running) << "the layer did not restart with the idle call";
+  const double later = quietest(30);
+  EXPECT_GT(later, 0.5 * running) << "the layer came back";
+
+  EXPECT_EQ(params->Uninitialize(), AAX_SUCCESS);
+  params->Release();
+  object->Release();
 }

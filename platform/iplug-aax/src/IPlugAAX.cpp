@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "IGraphics.h"
 #include "IPlug_include_in_plug_hdr.h"
 #include "aax/AAX_Exports.h"
 
@@ -136,7 +137,30 @@ AAX_Result ACFCALL IPlugAAX::UpdateParameterNormalizedValue(AAX_CParamID id, dou
   if (!GetParam(idx)->SetNormalized(value))
     return AAX_ERROR_ARGUMENT_OUT_OF_RANGE;
   OnParamChange(idx, kHost, -1);
-  OnParamChangeUI(idx, kHost);
+  // The editor hears of it with the next tick.
+  const unsigned head = mEditorQueueHead.load(std::memory_order_relaxed);
+  if (head - mEditorQueueTail.load(std::memory_order_acquire) < kEditorQueueSize) {
+    mEditorQueue[head % kEditorQueueSize] = idx;
+    mEditorQueueHead.store(head + 1, std::memory_order_release);
+  }
+  return AAX_SUCCESS;
+}
+
+void IPlugAAX::OnTimer() {
+  for (;;) {
+    const unsigned tail = mEditorQueueTail.load(std::memory_order_relaxed);
+    if (tail == mEditorQueueHead.load(std::memory_order_acquire))
+      break;
+    const int idx = mEditorQueue[tail % kEditorQueueSize];
+    mEditorQueueTail.store(tail + 1, std::memory_order_release);
+    SendParameterValueFromDelegate(idx, GetParam(idx)->GetNormalized(), true);
+  }
+  IPlugAPIBase::OnTimer();
+}
+
+AAX_Result ACFCALL IPlugAAX::TimerWakeup() {
+  if (!IsEditorOpen())
+    OnTimer();
   return AAX_SUCCESS;
 }
 
@@ -285,8 +309,34 @@ AAX_Result ACFCALL AAX_CEffectGUI_IPLUG::Uninitialize() {
 AAX_Result ACFCALL AAX_CEffectGUI_IPLUG::SetViewContainer(IACFUnknown* iViewContainer) {
   if (!mPlug)
     return AAX_ERROR_NOT_INITIALIZED;
-  // The Windows drawing layer is not part of this module yet: no view to open.
-  return iViewContainer ? AAX_ERROR_UNIMPLEMENTED : AAX_SUCCESS;
+  if (mViewContainer) {
+    mPlug->CloseWindow();
+    mViewContainer->Release();
+    mViewContainer = nullptr;
+  }
+  if (!iViewContainer)
+    return AAX_SUCCESS;
+  auto* container = QueryHost<AAX_IACFViewContainer>(iViewContainer, IID_IAAXViewContainerV1);
+  if (!container)
+    return AAX_ERROR_NULL_OBJECT;
+  void* parent = container->GetType() == AAX_eViewContainer_Type_HWND ? container->GetPtr() : nullptr;
+  void* view = nullptr;
+  if (parent) {
+    try {
+      view = mPlug->OpenWindow(parent);
+    } catch (...) {
+      container->Release();
+      return AAX_ERROR_UNKNOWN_EXCEPTION;
+    }
+  }
+  if (!view) {
+    container->Release();
+    return parent ? AAX_ERROR_NULL_OBJECT : AAX_ERROR_INVALID_ARGUMENT;
+  }
+  mViewContainer = container;
+  GetViewSize(&mViewSize);
+  mViewContainer->SetViewSize(mViewSize);
+  return AAX_SUCCESS;
 }
 
 AAX_Result ACFCALL AAX_CEffectGUI_IPLUG::GetViewSize(AAX_Point* oEffectViewSize) const {
@@ -294,14 +344,31 @@ AAX_Result ACFCALL AAX_CEffectGUI_IPLUG::GetViewSize(AAX_Point* oEffectViewSize)
     return AAX_ERROR_NULL_ARGUMENT;
   if (!mPlug)
     return AAX_ERROR_NOT_INITIALIZED;
+  // The open editor's window in pixels (its draw and screen scales may have
+  // changed), else the configured size.
+  if (const auto* ui = mPlug->GetUI()) {
+    oEffectViewSize->horz = static_cast<float>(ui->PixelWidth());
+    oEffectViewSize->vert = static_cast<float>(ui->PixelHeight());
+    return AAX_SUCCESS;
+  }
   oEffectViewSize->horz = static_cast<float>(mPlug->GetEditorWidth());
   oEffectViewSize->vert = static_cast<float>(mPlug->GetEditorHeight());
   return AAX_SUCCESS;
 }
 
 AAX_Result ACFCALL AAX_CEffectGUI_IPLUG::TimerWakeup() {
-  if (mPlug)
-    mPlug->OnIdle();
+  if (!mPlug)
+    return AAX_SUCCESS;
+  mPlug->OnTimer();
+  // An editor resized from inside (the corner resizer) tells its host.
+  if (mViewContainer) {
+    AAX_Point size{};
+    GetViewSize(&size);
+    if (size.horz != mViewSize.horz || size.vert != mViewSize.vert) {
+      mViewSize = size;
+      mViewContainer->SetViewSize(size);
+    }
+  }
   return AAX_SUCCESS;
 }
 
@@ -311,7 +378,6 @@ AAX_Result ACFCALL AAX_CEffectGUI_IPLUG::ParameterUpdated(AAX_CParamID id) {
   const int idx = IPlugAAX::ParamIdxFromID(id, mPlug->NParams());
   if (idx < 0)
     return AAX_ERROR_INVALID_PARAMETER_ID;
-  mPlug->SendParameterValueFromDelegate(idx, mPlug->GetParam(idx)->GetNormalized(), true);
   return AAX_SUCCESS;
 }
 } // namespace iplug
