@@ -7,6 +7,8 @@
 class WDL_Mutex {
 public:
   void Enter() { mMutex.lock(); }
+  // Takes the lock only if no other thread holds it; never waits.
+  bool TryEnter() { return mMutex.try_lock(); }
   void Leave() { mMutex.unlock(); }
 
 private:

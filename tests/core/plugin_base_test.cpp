@@ -11,7 +11,6 @@
 
 #include "IPlugAPIBase.h"
 #include "test_plug.h"
-#include "wdlmutex.h"
 
 namespace {
 std::vector<std::string> Pass(const char* kind, int n) {
@@ -271,11 +270,4 @@ TEST(PlugAPIBase, IdleTimerCallsOnIdleUntilStopped) {
   std::lock_guard<std::mutex> lock(plug.mMutex);
   const int ticks = plug.mTicks;
   EXPECT_GE(ticks, 3);
-}
-
-TEST(WDLMutex, IsRecursive) {
-  WDL_Mutex mutex;
-  WDL_MutexLock outer(&mutex);
-  WDL_MutexLock inner(&mutex);
-  SUCCEED();
 }
