@@ -50,8 +50,9 @@ enum class BiquadKind { kHighpass, kLowpass };
 // tuning; the steps use a1, a2, b0, b1, b2.
 template <BiquadKind Kind> class BiquadFilter2 {
 public:
-  // Sample rate (Hz), Q, cut-off (Hz). Only the coefficients change: the
-  // history is kept, so a running filter continues without a click.
+  // Sample rate (Hz), Q, cut-off (Hz). A running filter continues without a
+  // click: when the poles move, the history is rewritten to carry the
+  // filter's state over (see CarryOverState); unchanged poles keep it as is.
   void SetFilter(float sampleRate, float q, float frequency) noexcept;
 
   // SetFilter, then all history and output members zeroed.
@@ -94,6 +95,13 @@ public:
   float x1L = 0.f, y1L = 0.f, x2L = 0.f, y2L = 0.f;
   float x1R = 0.f, y1R = 0.f, x2R = 0.f, y2R = 0.f;
   float outL = 0.f, outR = 0.f;
+
+private:
+  // old: a1, a2, b0, b1, b2 before the retune. Rewrites y1, y2 of both
+  // channels so that, with the new coefficients, the filter goes on from the
+  // state it had as an equivalent trapezoidal integrator pair. Repeated
+  // retunes then cannot pump energy in.
+  void CarryOverState(const float (&old)[5]) noexcept;
 };
 
 using HighpassFilter2 = BiquadFilter2<BiquadKind::kHighpass>;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "dsp.h"
@@ -201,23 +202,19 @@ TEST(Biquads, RetuningKeepsTheHistoryAndResetClearsIt) {
   float l, r;
   for (int i = 0; i < 100; ++i)
     f.Process2(std::sin(i * 0.1f), std::cos(i * 0.1f), l, r);
+  // The same setting again changes nothing.
   const LowpassFilter2 before = f;
+  f.SetFilter(44100, 0.541f, 60);
+  EXPECT_EQ(std::memcmp(&f, &before, sizeof f), 0);
   f.SetFilter(48000, 1.306563f, 80);
   EXPECT_NE(f.b0, before.b0);
   EXPECT_NE(f.a1, before.a1);
   EXPECT_NE(f.w0, before.w0);
-  const float history[] = {f.x1L, f.y1L, f.x2L, f.y2L, f.x1R, f.y1R, f.x2R, f.y2R, f.outL, f.outR};
-  const float historyBefore[] = {before.x1L,
-                                 before.y1L,
-                                 before.x2L,
-                                 before.y2L,
-                                 before.x1R,
-                                 before.y1R,
-                                 before.x2R,
-                                 before.y2R,
-                                 before.outL,
-                                 before.outR};
-  for (int i = 0; i < 10; ++i)
+  // The inputs and the last output are kept; the output history is carried
+  // over to the new poles (measured in the retune tests).
+  const float history[] = {f.x1L, f.x2L, f.x1R, f.x2R, f.outL, f.outR};
+  const float historyBefore[] = {before.x1L, before.x2L, before.x1R, before.x2R, before.outL, before.outR};
+  for (int i = 0; i < 6; ++i)
     EXPECT_EQ(history[i], historyBefore[i]) << "member " << i;
   EXPECT_NE(f.outL, 0.f);
 
