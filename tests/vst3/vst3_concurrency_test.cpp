@@ -2,6 +2,9 @@
 // two threads, and a UI thread's controller and state calls while the audio
 // thread processes. Run under ThreadSanitizer as well.
 //
+// There is no editor view yet, so editor edits are not among the UI calls;
+// the plug-in's own concurrency test makes them directly.
+//
 // The soak is randomised from a printed seed. UMBERGROVE_SOAK_SECONDS sets its
 // length (default 3) and UMBERGROVE_SOAK_SEED its seed, so a long run or a
 // failing seed can be replayed (the threads' interleaving cannot).
@@ -33,8 +36,6 @@ constexpr ParamID kPreset = 0x10001;
 constexpr int kNumParams = 11;
 constexpr int kStateSize = kNumParams * 8 + 4;
 constexpr ParamID kBypassParam = 0;
-constexpr ParamID kSubLevelParam = 1;
-constexpr ParamID kOutputTrimParam = 3;
 
 // The largest gains the parameters allow: Sub Level +10 dB, Output Trim +6 dB.
 const double kMaxSubGain = std::pow(10.0, 10.0 / 20.0);
@@ -70,7 +71,7 @@ double StateValue(const std::vector<char>& bytes, int idx) {
   return v;
 }
 
-// One audio block's worth of a test signal whose peak never exceeds `amp`.
+// A test signal whose peak never exceeds `amp`.
 class Signal {
 public:
   Signal(std::mt19937_64& rng, double rate, double amp) : mRate(rate), mAmp(amp) {
@@ -115,6 +116,8 @@ struct RoundResult {
 RoundResult SoakRound(vst3host::PluginInstance& plug, uint64_t roundSeed, double audioSeconds) {
   RoundResult result;
   std::mt19937_64 rng(roundSeed);
+  // Up to 96 kHz: above, the single-precision design of the lowest cut-offs
+  // is off on its own, whatever the threads do.
   const double rates[] = {22050.0, 44100.0, 48000.0, 88200.0, 96000.0};
   const int32 maxBlocks[] = {1, 17, 64, 500, 512, 4096, 8192};
   vst3host::ProcessConfig config;
@@ -123,7 +126,6 @@ RoundResult SoakRound(vst3host::PluginInstance& plug, uint64_t roundSeed, double
   config.inputChannels = config.outputChannels = (rng() % 3 == 0) ? 1 : 2;
   config.sampleSize = (rng() % 2) ? kSample64 : kSample32;
   const double amp = std::uniform_real_distribution<double>(0.05, 1.0)(rng);
-  const double peak = amp;
   const uint64_t audioSeed = rng();
   const uint64_t uiSeed = rng();
 
@@ -207,11 +209,11 @@ RoundResult SoakRound(vst3host::PluginInstance& plug, uint64_t roundSeed, double
       for (int c = 0; c < channels && audioFault.empty(); ++c) {
         for (int i = 0; i < n; ++i) {
           const double y = config.sampleSize == kSample64 ? out64[c][i] : static_cast<double>(out32[c][i]);
-          const double ratio = std::fabs(y) / peak;
+          const double ratio = std::fabs(y) / amp;
           if (!(ratio <= bound)) {
             std::ostringstream msg;
             msg << "output " << y << " at sample " << done + i << " of channel " << c << " (input peak "
-                << peak << ", limit " << bound * peak << ")";
+                << amp << ", limit " << bound * amp << ")";
             audioFault = msg.str();
             break;
           }
@@ -255,13 +257,17 @@ RoundResult SoakRound(vst3host::PluginInstance& plug, uint64_t roundSeed, double
                                                 std::uniform_real_distribution<double>(0.0, 1.0)(urng));
       values[kBypassParam] = (urng() % 6 == 0) ? 1.0 : 0.0;
       const auto bytes = StateBytes(values, (urng() % 10 == 0) ? 1 : 0);
+      // One object: the controller's setState is the component's.
       auto forComponent = MemoryStream::make(bytes, true);
-      check(comp->setState(forComponent.get()) == kResultOk, "setState refused a valid state");
+      check((urng() % 2 ? comp->setState(forComponent.get()) : ctl->setState(forComponent.get())) ==
+                kResultOk,
+            "setState refused a valid state");
       auto forController = MemoryStream::make(bytes, true);
       check(ctl->setComponentState(forController.get()) == kResultOk, "setComponentState refused a state");
     } else if (action < 17) {
       auto stream = MemoryStream::make();
-      check(comp->getState(stream.get()) == kResultOk, "getState failed");
+      check((urng() % 2 ? comp->getState(stream.get()) : ctl->getState(stream.get())) == kResultOk,
+            "getState failed");
       const auto& bytes = stream->bytes();
       check(bytes.size() == static_cast<size_t>(kStateSize), "getState wrote a state of the wrong size");
       for (int i = 0; i < kNumParams && bytes.size() == static_cast<size_t>(kStateSize); ++i) {
