@@ -38,8 +38,11 @@ struct SvfModel {
 SvfModel MakeSvfModel(double a1, double a2, double b0, double b1, double b2) {
   SvfModel m;
   const double p = 1.0 - a1 + a2;
-  const double g2 = (1.0 + a1 + a2) / p;
-  if (!(p > 0.0 && g2 > 0.0 && a2 > 0.0 && std::isfinite(g2)))
+  // At high rates single precision can put a low cut-off's poles on z = 1 or
+  // just past it; they are carried as very slow poles, so the hand-over stays
+  // defined whatever the coefficients.
+  const double g2 = std::max(1.0 + a1 + a2, 1e-9) / p;
+  if (!(p > 0.0 && a2 > 0.0 && std::isfinite(g2)))
     return m;
   const double g = std::sqrt(g2);
   const double gk = 2.0 * (1.0 - a2) / p;
