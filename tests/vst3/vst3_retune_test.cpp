@@ -58,6 +58,7 @@ TEST(Vst3Retune, CutOffsSwitchedInAnyRhythmKeepTheOutputBounded) {
       {"Fill Below 40/160 Hz held 300/176 samples at 96 kHz", kFillBelow, 40, 160, 300, 176, 96000},
       {"Output HPF 10/90 Hz every 2 samples at 88.2 kHz", kOutputHPF, 10, 90, 2, 2, 88200},
       {"Output HPF 10/100 Hz every 8 samples at 96 kHz", kOutputHPF, 10, 100, 8, 8, 96000},
+      {"Output HPF 10/90 Hz every 2 samples at 176.4 kHz", kOutputHPF, 10, 90, 2, 2, 176400},
   };
   for (const Case& c : cases) {
     auto plug = Started(c.rate, 512);
