@@ -413,6 +413,11 @@ void Umbergrove::ApplyPendingChanges() noexcept {
       (mSubStereo.load(std::memory_order_relaxed) && mStereoInput.load(std::memory_order_relaxed)) ? 2 : 1;
   const uint32_t setUps = mStretchSetUpRequests.load(std::memory_order_acquire);
   if (setUps != mStretchSetUpSeen || wanted != mStretchChannels) {
+    // A second channel has no output of its own until the shifter's next
+    // block; until then it goes on with the first channel's, which is what
+    // both sides were playing.
+    if (wanted == 2 && mStretchChannels != 2)
+      std::copy(mStretchOut[0].begin(), mStretchOut[0].end(), mStretchOut[1].begin());
     mStretchSetUpSeen = setUps;
     mStretchChannels = wanted;
     SetUpStretch();
@@ -443,6 +448,10 @@ void Umbergrove::ProcessBlock(double** inputs, double** outputs, int nFrames) no
   }
 
   ApplyPendingChanges();
+  // The stereo sub reads the shifter's second channel, which runs only when
+  // the block started with two: Sub Mode set during the block waits for the
+  // next one, or the block would replay that channel's last stereo output.
+  const bool stereoSub = mStretchChannels == 2;
 
   // The target is taken once per block; held inside the ring whatever arrives.
   const int target = std::clamp(mLFEDelayTarget.load(std::memory_order_relaxed), 0, mLFEDelayLen - 1);
@@ -475,7 +484,7 @@ void Umbergrove::ProcessBlock(double** inputs, double** outputs, int nFrames) no
     const int p = mStretchPos;
     float subL, subR;
     if (stereoInput) {
-      if (mSubStereo.load(std::memory_order_relaxed)) {
+      if (stereoSub) {
         stretchInL[p] = inL;
         stretchInR[p] = inR;
         subL = stretchOutL[p];

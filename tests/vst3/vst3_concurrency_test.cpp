@@ -416,6 +416,75 @@ TEST(Vst3Concurrency, ProcessWhileAnotherThreadSetsValuesAndStates) {
     ASSERT_EQ(output[i], input[i - static_cast<size_t>(latency)]) << "sample " << i;
 }
 
+// Sub Mode set to stereo while audio runs: the stereo sub needs the pitch
+// shifter's second channel, which runs only from the next block on (set from
+// the UI thread) and has output of its own only from the shifter's next block
+// on. Until then nothing may read what that channel last held: the sub of the
+// last stereo stretch, long gone.
+TEST(Vst3Concurrency, SubModeSetDuringABlockNeverReplaysAnOldSub) {
+  auto plug = vst3test::makeInstance();
+  ASSERT_TRUE(plug);
+  vst3host::ProcessConfig config;
+  config.maxBlockSize = 8192;
+  std::string error;
+  ASSERT_TRUE(plug->startProcessing(config, error)) << error;
+  IComponent* comp = plug->component();
+  auto setSubMode = [&](double mode) {
+    auto stream = MemoryStream::make(StateBytes({0, 0, 60, 0, 20, 1, 1, 0, 0, mode, 0}, 0), true);
+    return comp->setState(stream.get());
+  };
+  std::vector<float> left(8192), right(8192), outL(8192), outR(8192);
+  const float* ins[] = {left.data(), right.data()};
+  float* outs[] = {outL.data(), outR.data()};
+  long long pos = 0;
+  // The loudest right output sample of the blocks from `measureFrom` on.
+  auto run = [&](int blocks, bool tone, int measureFrom) {
+    float loudest = 0.f;
+    for (int b = 0; b < blocks; ++b) {
+      for (int i = 0; i < 8192; ++i, ++pos)
+        right[i] = tone ? static_cast<float>(0.5 * std::sin(2.0 * M_PI * 110.0 * pos / 44100.0)) : 0.f;
+      EXPECT_EQ(plug->process(ins, outs, 8192), kResultOk);
+      for (float y : outR)
+        loudest = b >= measureFrom ? std::max(loudest, std::fabs(y)) : loudest;
+    }
+    return loudest;
+  };
+
+  // Arms the second channel: a stereo sub of a tone on the right, then mono
+  // and silence until the output is silent.
+  auto arm = [&] {
+    ASSERT_EQ(setSubMode(1), kResultOk);
+    run(6, true, 6);
+    ASSERT_EQ(setSubMode(0), kResultOk);
+    ASSERT_LT(run(8, false, 7), 1e-6f);
+  };
+
+  // Stereo from the host's automation, at a block start: the second channel
+  // starts in the middle of the shifter's block.
+  arm();
+  plug->inputChanges().add(9, 0, 1.0);
+  EXPECT_LT(run(4, false, 0), 1e-6f) << "automation";
+
+  int hits = 0;
+  for (int round = 0; round < 30; ++round) {
+    arm();
+    // Stereo again, from another thread, while silence is processed.
+    std::atomic<bool> go{false};
+    std::thread ui([&] {
+      while (!go) {
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(50 * (round % 7)));
+      EXPECT_EQ(setSubMode(1), kResultOk);
+    });
+    go = true;
+    const float loudest = run(4, false, 0);
+    ui.join();
+    if (loudest > 1e-6f)
+      ++hits;
+  }
+  EXPECT_EQ(hits, 0) << "rounds in which silence came out with an old sub";
+}
+
 // State restores, parameter sets and program changes from a UI thread while
 // the audio thread processes with automation: the output stays within what
 // the gains allow, and every call on either thread answers as it should.
