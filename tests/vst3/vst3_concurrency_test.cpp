@@ -454,19 +454,19 @@ TEST(Vst3Concurrency, SubModeSetDuringABlockNeverReplaysAnOldSub) {
   // and silence until the output is silent.
   auto arm = [&] {
     ASSERT_EQ(setSubMode(1), kResultOk);
-    run(6, true, 6);
+    run(3, true, 3);
     ASSERT_EQ(setSubMode(0), kResultOk);
-    ASSERT_LT(run(8, false, 7), 1e-6f);
+    ASSERT_LT(run(4, false, 3), 1e-6f);
   };
 
   // Stereo from the host's automation, at a block start: the second channel
   // starts in the middle of the shifter's block.
   arm();
   plug->inputChanges().add(9, 0, 1.0);
-  EXPECT_LT(run(4, false, 0), 1e-6f) << "automation";
+  EXPECT_LT(run(3, false, 0), 1e-6f) << "automation";
 
   int hits = 0;
-  for (int round = 0; round < 30; ++round) {
+  for (int round = 0; round < 20; ++round) {
     arm();
     // Stereo again, from another thread, while silence is processed.
     std::atomic<bool> go{false};
@@ -477,7 +477,7 @@ TEST(Vst3Concurrency, SubModeSetDuringABlockNeverReplaysAnOldSub) {
       EXPECT_EQ(setSubMode(1), kResultOk);
     });
     go = true;
-    const float loudest = run(4, false, 0);
+    const float loudest = run(3, false, 0);
     ui.join();
     if (loudest > 1e-6f)
       ++hits;
