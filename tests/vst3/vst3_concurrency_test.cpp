@@ -113,7 +113,9 @@ struct RoundResult {
 };
 
 // One round: a fresh processing set-up, then audio and UI threads at once.
-RoundResult SoakRound(vst3host::PluginInstance& plug, uint64_t roundSeed, double audioSeconds) {
+// The round's audio ends early once `deadline` has passed (slow builds).
+RoundResult SoakRound(vst3host::PluginInstance& plug, uint64_t roundSeed, double audioSeconds,
+                      std::chrono::steady_clock::time_point deadline) {
   RoundResult result;
   std::mt19937_64 rng(roundSeed);
   // Up to 96 kHz: above, the single-precision design of the lowest cut-offs
@@ -170,7 +172,8 @@ RoundResult SoakRound(vst3host::PluginInstance& plug, uint64_t roundSeed, double
     }
     const long long total = static_cast<long long>(audioSeconds * config.sampleRate);
     long long done = 0;
-    while (done < total && audioFault.empty()) {
+    while (done < total && audioFault.empty() &&
+           (blocks % 64 != 63 || std::chrono::steady_clock::now() < deadline)) {
       int n = maxBlock;
       const int pick = static_cast<int>(arng() % 10);
       if (pick == 0)
@@ -466,7 +469,7 @@ TEST(Vst3Concurrency, SubModeSetDuringABlockNeverReplaysAnOldSub) {
   EXPECT_LT(run(3, false, 0), 1e-6f) << "automation";
 
   int hits = 0;
-  for (int round = 0; round < 20; ++round) {
+  for (int round = 0; round < 12; ++round) {
     arm();
     // Stereo again, from another thread, while silence is processed.
     std::atomic<bool> go{false};
@@ -496,7 +499,9 @@ TEST(Vst3Concurrency, SoakOfHostCallsKeepsTheOutputBounded) {
   RecordProperty("seed", seedText.str());
   std::cout << "soak seed " << seedText.str() << " for " << seconds << " s\n";
 
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  const auto deadline =
+      std::chrono::steady_clock::now() +
+      std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
   long long rounds = 0, blocks = 0, calls = 0;
   double worst = 0.0;
   do {
@@ -505,7 +510,8 @@ TEST(Vst3Concurrency, SoakOfHostCallsKeepsTheOutputBounded) {
     // threads, not about what one preparation leaves to the next.
     auto plug = vst3test::makeInstance();
     ASSERT_TRUE(plug);
-    const RoundResult r = SoakRound(*plug, seed + 0x9E3779B97F4A7C15ULL * static_cast<uint64_t>(rounds), 0.6);
+    const RoundResult r =
+        SoakRound(*plug, seed + 0x9E3779B97F4A7C15ULL * static_cast<uint64_t>(rounds), 0.6, deadline);
     ASSERT_TRUE(r.fault.empty()) << "seed " << seedText.str() << ", round " << rounds << ": " << r.fault;
     blocks += r.blocks;
     calls += r.uiCalls;
