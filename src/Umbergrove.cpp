@@ -528,6 +528,11 @@ void Umbergrove::ApplyPendingChanges() noexcept {
       (mSubStereo.load(std::memory_order_relaxed) && mStereoInput.load(std::memory_order_relaxed)) ? 2 : 1;
   const uint32_t setUps = mStretchSetUpRequests.load(std::memory_order_acquire);
   if (setUps != mStretchSetUpSeen || wanted != mStretchChannels) {
+    // A second channel has no output of its own until the shifter's next
+    // block; until then it goes on with the first channel's, which is what
+    // both sides were playing.
+    if (wanted == 2 && mStretchChannels != 2)
+      std::copy(mStretchOut[0].begin(), mStretchOut[0].end(), mStretchOut[1].begin());
     mStretchSetUpSeen = setUps;
     mStretchChannels = wanted;
     SetUpStretch();
@@ -575,7 +580,10 @@ inline void Umbergrove::ExchangeWithStretch(const BlockBuffers& b, float inL, fl
   const float* stretchOutL = b.stretchOutL;
   const float* stretchOutR = b.stretchOutR;
   if (stereoInput) {
-    if (mSubStereo.load(std::memory_order_relaxed)) {
+    // The stereo sub reads the shifter's second channel, which runs only when
+    // the block started with two: Sub Mode set during the block waits for the
+    // next one, or the block would replay that channel's last stereo output.
+    if (mStretchChannels == 2) {
       stretchInL[p] = inL;
       stretchInR[p] = inR;
       subL = stretchOutL[p];

@@ -77,8 +77,9 @@ inline bool AllFinite(float a, float b, float c, float d) noexcept {
 // other tuning keeps the single-precision arithmetic bit for bit.
 template <BiquadKind Kind> class BiquadFilter2 {
 public:
-  // Sample rate (Hz), Q, cut-off (Hz). Only the coefficients change: the
-  // history is kept, so a running filter continues without a click.
+  // Sample rate (Hz), Q, cut-off (Hz). A running filter continues without a
+  // click: when the poles move, the history is rewritten to carry the
+  // filter's state over (see CarryOverState); unchanged poles keep it as is.
   void SetFilter(float sampleRate, float q, float frequency) noexcept;
 
   // SetFilter, then all history and output members zeroed.
@@ -190,6 +191,21 @@ private:
   bool mWide = false;
   double mA1 = 0.0, mA2 = 0.0, mB0 = 0.0, mB1 = 0.0, mB2 = 0.0;
   double mWideHistory[kWideHistory] = {};
+
+  struct Coefficients {
+    double a1, a2, b0, b1, b2;
+  };
+  // The coefficients the steps use now: the double ones while wide.
+  Coefficients ActiveCoefficients() const noexcept {
+    if (mWide)
+      return {mA1, mA2, mB0, mB1, mB2};
+    return {a1, a2, b0, b1, b2};
+  }
+  // old: the coefficients before the retune. Rewrites the output history of
+  // both channels so that, with the new coefficients, the filter goes on from
+  // the state it had as an equivalent trapezoidal integrator pair. Repeated
+  // retunes then cannot pump energy in.
+  void CarryOverState(const Coefficients& old, const Coefficients& now) noexcept;
 };
 
 using HighpassFilter2 = BiquadFilter2<BiquadKind::kHighpass>;

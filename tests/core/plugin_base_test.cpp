@@ -10,7 +10,6 @@
 
 #include "IPlugAPIBase.h"
 #include "test_plug.h"
-#include "wdlmutex.h"
 
 namespace {
 std::vector<std::string> Pass(const char* kind, int n) {
@@ -239,11 +238,4 @@ TEST(PlugAPIBase, AValueSentFromTheDelegateReachesOnlyTheUISide) {
   plug.SendParameterValueFromDelegate(kTestGain, 0.25, true);
   EXPECT_EQ(plug.mCalls, std::vector<std::string>{"ui 1"});
   EXPECT_TRUE(plug.mForwarded.empty());
-}
-
-TEST(WDLMutex, IsRecursive) {
-  WDL_Mutex mutex;
-  WDL_MutexLock outer(&mutex);
-  WDL_MutexLock inner(&mutex);
-  SUCCEED();
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -205,23 +206,19 @@ TEST(Biquads, RetuningKeepsTheHistoryAndResetClearsIt) {
   float l, r;
   for (int i = 0; i < 100; ++i)
     f.Process2(std::sin(i * 0.1f), std::cos(i * 0.1f), l, r);
+  // The same setting again changes nothing.
   const LowpassFilter2 before = f;
+  f.SetFilter(44100, 0.541f, 60);
+  EXPECT_EQ(std::memcmp(&f, &before, sizeof f), 0);
   f.SetFilter(48000, 1.306563f, 80);
   EXPECT_NE(f.b0, before.b0);
   EXPECT_NE(f.a1, before.a1);
   EXPECT_NE(f.w0, before.w0);
-  const float history[] = {f.x1L, f.y1L, f.x2L, f.y2L, f.x1R, f.y1R, f.x2R, f.y2R, f.outL, f.outR};
-  const float historyBefore[] = {before.x1L,
-                                 before.y1L,
-                                 before.x2L,
-                                 before.y2L,
-                                 before.x1R,
-                                 before.y1R,
-                                 before.x2R,
-                                 before.y2R,
-                                 before.outL,
-                                 before.outR};
-  for (int i = 0; i < 10; ++i)
+  // The inputs and the last output are kept; the output history is carried
+  // over to the new poles (measured in the retune tests).
+  const float history[] = {f.x1L, f.x2L, f.x1R, f.x2R, f.outL, f.outR};
+  const float historyBefore[] = {before.x1L, before.x2L, before.x1R, before.x2R, before.outL, before.outR};
+  for (int i = 0; i < 6; ++i)
     EXPECT_EQ(history[i], historyBefore[i]) << "member " << i;
   EXPECT_NE(f.outL, 0.f);
 
@@ -348,11 +345,18 @@ TEST(Biquads, ChangingPrecisionKeepsTheHistory) {
     steady.Process2(x, -x, sl, sr);
     switching.Process2(x, -x, wl, wr);
     roundTrip.Process2(x, -x, rl, rr);
+    // The retune to 11 Hz carries the state over, which moves the output by
+    // a fraction of a percent; a restart from silence would jump by the DC.
     if (i >= 20000 && i < 20008) {
-      ASSERT_NEAR(wl, sl, 1e-3) << i;
-      ASSERT_NEAR(wr, sr, 1e-3) << i;
+      ASSERT_NEAR(wl, sl, 1e-2) << i;
+      ASSERT_NEAR(wr, sr, 1e-2) << i;
     }
-    ASSERT_EQ(rl, sl) << i;
-    ASSERT_EQ(rr, sr) << i;
+    // There and back carries the state over twice: the same history within
+    // the rounding of the hand-over. Single precision this close to DC never
+    // forgets a rounding difference (its own noise is about -50 dB here), so
+    // the two stay near each other rather than meeting; a restart from
+    // silence would be off by the DC.
+    ASSERT_NEAR(rl, sl, 1e-2) << i;
+    ASSERT_NEAR(rr, sr, 1e-2) << i;
   }
 }

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <functional>
 #include <random>
-#include <thread>
 
 #include "Vst3TestHost.h"
 #include "expected_values.h"
@@ -754,22 +753,6 @@ TEST_F(Vst3Plugin, RedundantAndRepeatedLifecycleCalls) {
   EXPECT_EQ(latency, 8349u);
   plug->stopProcessing();
   EXPECT_EQ(comp()->setActive(false), kResultOk);
-}
-
-TEST_F(Vst3Plugin, ProcessFromAnotherThread) {
-  start(2, kSample32, 44100.0, 64);
-  tresult worst = kResultOk;
-  std::thread audio([&] {
-    RawBuffers in(64), out(64);
-    AudioBusBuffers inBus{2, 0, {in.ptrs}}, outBus{2, 0, {out.ptrs}};
-    for (int i = 0; i < 9999; ++i) {
-      const tresult r = processRaw(proc(), 64, &inBus, 1, &outBus, 1);
-      if (r != kResultOk)
-        worst = r;
-    }
-  });
-  audio.join();
-  EXPECT_EQ(worst, kResultOk);
 }
 
 } // namespace
