@@ -1,5 +1,9 @@
 #include "Umbergrove.h"
 
+#if !defined(_WIN32)
+#include "EditorGraphics.h"
+#endif
+
 #include <algorithm>
 #include <cmath>
 
@@ -214,7 +218,10 @@ Umbergrove::Umbergrove(const iplug::InstanceInfo& info) : iplug::Plugin(info, Ma
   for (const ParamDef& def : kParamDefs)
     InitParam(*GetParam(def.paramIdx), def, initialValue(def.paramIdx));
 
-  // No editor yet: the graphics factory and layout are not installed.
+#if !defined(_WIN32)
+  // The Windows graphics object comes with its own platform.
+  mMakeGraphicsFunc = EditorGraphicsFactory{this};
+#endif
 
   mDryDelay = new FIRDelayComp2;
   mDryHPF = new HighpassFilter2;

@@ -196,7 +196,7 @@ struct IKeyPress {
   IKeyPress(const char* str, int vk, bool s = false, bool c = false, bool a = false)
       : VK(vk), S(s), C(c), A(a) {
     if (str)
-      std::strncpy(utf8, str, sizeof(utf8) - 1);
+      std::memcpy(utf8, str, std::min(std::strlen(str), sizeof(utf8) - 1));
   }
 };
 

@@ -1,0 +1,422 @@
+#include "IGraphicsLinux.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <cairo-xlib.h>
+#include <cairo.h>
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+namespace iplug {
+namespace igraphics {
+namespace {
+// Two presses closer than this (ms) and a few pixels apart make a double-click.
+constexpr unsigned long kDoubleClickMs = 400;
+constexpr int kDoubleClickSlop = 4;
+
+// Xlib's default handler ends the process on any protocol error, such as a
+// parent the host has already destroyed; around our own requests that could
+// fail, errors are only noted.
+bool gXError = false;
+int NoteXError(Display*, XErrorEvent*) {
+  gXError = true;
+  return 0;
+}
+
+class ErrorTrap {
+public:
+  explicit ErrorTrap(Display* d) : mDisplay(d) {
+    XSync(mDisplay, False);
+    gXError = false;
+    mOld = XSetErrorHandler(NoteXError);
+  }
+  // True when a request since the trap was set failed.
+  bool Failed() {
+    XSync(mDisplay, False);
+    return gXError;
+  }
+  ~ErrorTrap() {
+    XSync(mDisplay, False);
+    XSetErrorHandler(mOld);
+  }
+
+private:
+  Display* mDisplay;
+  int (*mOld)(Display*, XErrorEvent*);
+};
+
+// The folder Contents/Resources of the bundle whose module holds this code.
+std::string BundleResourcesFolder() {
+  Dl_info info{};
+  if (!dladdr(reinterpret_cast<void*>(&BundleResourcesFolder), &info) || !info.dli_fname)
+    return {};
+  std::string path = info.dli_fname;
+  // .../Name.vst3/Contents/<arch>-linux/Name.so
+  for (int i = 0; i < 2; ++i) {
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+      return {};
+    path.erase(slash);
+  }
+  return path + "/Resources";
+}
+
+void AppendUTF8(std::string& s, uint32_t c) {
+  if (c < 0x80) {
+    s += static_cast<char>(c);
+  } else if (c < 0x800) {
+    s += static_cast<char>(0xC0 | (c >> 6));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    s += static_cast<char>(0xE0 | (c >> 12));
+    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x110000) {
+    s += static_cast<char>(0xF0 | (c >> 18));
+    s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+IMouseMod ModFromState(unsigned int state, bool left, bool right) {
+  return IMouseMod(
+      left, right, (state & ShiftMask) != 0, (state & ControlMask) != 0, (state & Mod1Mask) != 0);
+}
+} // namespace
+
+struct IGraphicsLinux::X11 {
+  Display* display = nullptr;
+  Window window = 0;
+  Visual* visual = nullptr;
+  cairo_surface_t* windowSurface = nullptr;
+  Cursor blankCursor = 0;
+  int windowW = 0, windowH = 0;
+  // Pixel areas to copy again from the backing image (exposed).
+  IRECTList exposed;
+  float lastX = 0.f, lastY = 0.f;
+  Time lastPressTime = 0;
+  int lastPressX = -100, lastPressY = -100;
+  Atom xembed = 0;
+
+  ~X11() {
+    if (windowSurface)
+      cairo_surface_destroy(windowSurface);
+    if (display) {
+      {
+        ErrorTrap trap(display);
+        if (blankCursor)
+          XFreeCursor(display, blankCursor);
+        if (window)
+          XDestroyWindow(display, window);
+      }
+      XCloseDisplay(display);
+    }
+  }
+};
+
+IGraphicsLinux::IGraphicsLinux(IEditorDelegate& dlg, int w, int h, int fps, float scale)
+    : IGraphicsCairo(dlg, w, h, fps, scale) {
+  const std::string resources = BundleResourcesFolder();
+  if (!resources.empty())
+    AddResourcePath(resources);
+}
+
+IGraphicsLinux::~IGraphicsLinux() { IGraphicsLinux::CloseWindow(); }
+
+void* IGraphicsLinux::OpenWindow(void* pParent) {
+  if (mOpen)
+    return this;
+  if (pParent) {
+    const auto parent = static_cast<Window>(reinterpret_cast<uintptr_t>(pParent));
+    auto x = std::make_unique<X11>();
+    x->display = XOpenDisplay(nullptr);
+    if (!x->display)
+      return nullptr;
+    XWindowAttributes parentAttrs{};
+    {
+      ErrorTrap trap(x->display);
+      if (!XGetWindowAttributes(x->display, parent, &parentAttrs) || trap.Failed())
+        return nullptr;
+    }
+    x->visual = parentAttrs.visual;
+    x->windowW = PixelWidth();
+    x->windowH = PixelHeight();
+    XSetWindowAttributes attrs{};
+    attrs.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                       EnterWindowMask | LeaveWindowMask | KeyPressMask | KeyReleaseMask | FocusChangeMask |
+                       StructureNotifyMask | PropertyChangeMask;
+    attrs.background_pixmap = None;
+    {
+      ErrorTrap trap(x->display);
+      x->window = XCreateWindow(x->display,
+                                parent,
+                                0,
+                                0,
+                                static_cast<unsigned>(x->windowW),
+                                static_cast<unsigned>(x->windowH),
+                                0,
+                                CopyFromParent,
+                                InputOutput,
+                                CopyFromParent,
+                                CWEventMask | CWBackPixmap,
+                                &attrs);
+      // Embedders read this before they map the window: version 0, not yet mapped.
+      x->xembed = XInternAtom(x->display, "_XEMBED", False);
+      const Atom info = XInternAtom(x->display, "_XEMBED_INFO", False);
+      const long data[2] = {0, 0};
+      XChangeProperty(x->display,
+                      x->window,
+                      info,
+                      info,
+                      32,
+                      PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(data),
+                      2);
+      XMapWindow(x->display, x->window);
+      if (trap.Failed())
+        return nullptr; // the window, if any, goes with x
+    }
+    x->windowSurface = cairo_xlib_surface_create(x->display, x->window, x->visual, x->windowW, x->windowH);
+    XFlush(x->display);
+    mX = std::move(x);
+  }
+  mOpen = true;
+  SetAllControlsDirty();
+  return this;
+}
+
+void IGraphicsLinux::CloseWindow() {
+  mOpen = false;
+  mX.reset();
+}
+
+unsigned long IGraphicsLinux::GetXWindow() const { return mX ? mX->window : 0; }
+
+int IGraphicsLinux::GetEventFD() const { return mX ? ConnectionNumber(mX->display) : -1; }
+
+void IGraphicsLinux::HideMouseCursor(bool hide, bool lock) {
+  IGraphics::HideMouseCursor(hide, lock);
+  if (!mX)
+    return;
+  if (hide) {
+    if (!mX->blankCursor) {
+      static const char empty[8] = {};
+      const Pixmap pixmap = XCreateBitmapFromData(mX->display, mX->window, empty, 8, 8);
+      XColor black{};
+      mX->blankCursor = XCreatePixmapCursor(mX->display, pixmap, pixmap, &black, &black, 0, 0);
+      XFreePixmap(mX->display, pixmap);
+    }
+    XDefineCursor(mX->display, mX->window, mX->blankCursor);
+  } else {
+    XUndefineCursor(mX->display, mX->window);
+  }
+  XFlush(mX->display);
+}
+
+void IGraphicsLinux::SetWindowSize(int pixelW, int pixelH) {
+  if (!mX || pixelW <= 0 || pixelH <= 0)
+    return;
+  if (pixelW == mX->windowW && pixelH == mX->windowH)
+    return;
+  mX->windowW = pixelW;
+  mX->windowH = pixelH;
+  XResizeWindow(mX->display, mX->window, static_cast<unsigned>(pixelW), static_cast<unsigned>(pixelH));
+  cairo_xlib_surface_set_size(mX->windowSurface, pixelW, pixelH);
+  mX->exposed.Add(IRECT(0.f, 0.f, static_cast<float>(pixelW), static_cast<float>(pixelH)));
+  XFlush(mX->display);
+}
+
+void IGraphicsLinux::PlatformResize() {
+  IGraphicsCairo::PlatformResize();
+  if (mSizeChanged)
+    mSizeChanged(PixelWidth(), PixelHeight());
+}
+
+void IGraphicsLinux::ProcessEvents() {
+  if (!mX)
+    return;
+  // The window may close while an event is handled (a host reacting to an
+  // edit); stop as soon as it does.
+  while (mX && XPending(mX->display) > 0) {
+    XEvent ev;
+    XNextEvent(mX->display, &ev);
+    if (ev.xany.window != mX->window)
+      continue;
+    const float ps = GetBackingPixelScale();
+    switch (ev.type) {
+    case Expose:
+      mX->exposed.Add(IRECT(static_cast<float>(ev.xexpose.x),
+                            static_cast<float>(ev.xexpose.y),
+                            static_cast<float>(ev.xexpose.x + ev.xexpose.width),
+                            static_cast<float>(ev.xexpose.y + ev.xexpose.height)));
+      break;
+    case ButtonPress: {
+      const float x = static_cast<float>(ev.xbutton.x) / ps, y = static_cast<float>(ev.xbutton.y) / ps;
+      const unsigned b = ev.xbutton.button;
+      if (b == Button4 || b == Button5) {
+        OnMouseWheel(x, y, ModFromState(ev.xbutton.state, false, false), b == Button4 ? 1.f : -1.f);
+        break;
+      }
+      if (b != Button1 && b != Button3)
+        break;
+      // Keys reach the text entry only while the window has the focus.
+      XSetInputFocus(mX->display, mX->window, RevertToParent, ev.xbutton.time);
+      const IMouseMod mod = ModFromState(ev.xbutton.state, b == Button1, b == Button3);
+      const bool dbl = b == Button1 && ev.xbutton.time - mX->lastPressTime < kDoubleClickMs &&
+                       std::abs(ev.xbutton.x - mX->lastPressX) <= kDoubleClickSlop &&
+                       std::abs(ev.xbutton.y - mX->lastPressY) <= kDoubleClickSlop;
+      mX->lastX = x;
+      mX->lastY = y;
+      if (dbl) {
+        mX->lastPressTime = 0;
+        OnMouseDblClick(x, y, mod);
+      } else {
+        if (b == Button1) {
+          mX->lastPressTime = ev.xbutton.time;
+          mX->lastPressX = ev.xbutton.x;
+          mX->lastPressY = ev.xbutton.y;
+        }
+        OnMouseDown(x, y, mod);
+      }
+      break;
+    }
+    case ButtonRelease: {
+      const unsigned b = ev.xbutton.button;
+      if (b != Button1 && b != Button3)
+        break;
+      const float x = static_cast<float>(ev.xbutton.x) / ps, y = static_cast<float>(ev.xbutton.y) / ps;
+      OnMouseUp(x, y, ModFromState(ev.xbutton.state, b == Button1, b == Button3));
+      break;
+    }
+    case MotionNotify: {
+      // Only the latest position of a burst matters.
+      while (XCheckTypedWindowEvent(mX->display, mX->window, MotionNotify, &ev)) {
+      }
+      const float x = static_cast<float>(ev.xmotion.x) / ps, y = static_cast<float>(ev.xmotion.y) / ps;
+      const unsigned state = ev.xmotion.state;
+      if (state & (Button1Mask | Button3Mask))
+        OnMouseDrag(x,
+                    y,
+                    x - mX->lastX,
+                    y - mX->lastY,
+                    ModFromState(state, (state & Button1Mask) != 0, (state & Button3Mask) != 0));
+      else
+        OnMouseOver(x, y, ModFromState(state, false, false));
+      if (mX) {
+        mX->lastX = x;
+        mX->lastY = y;
+      }
+      break;
+    }
+    case LeaveNotify:
+      if (!(ev.xcrossing.state & (Button1Mask | Button3Mask)))
+        OnMouseOut();
+      break;
+    case KeyPress: {
+      char buf[16] = {};
+      KeySym sym = NoSymbol;
+      const int n = XLookupString(&ev.xkey, buf, sizeof(buf) - 1, &sym, nullptr);
+      int vk = kVK_NONE;
+      std::string text;
+      switch (sym) {
+      case XK_Return:
+      case XK_KP_Enter:
+        vk = kVK_RETURN;
+        break;
+      case XK_Escape:
+        vk = kVK_ESCAPE;
+        break;
+      case XK_BackSpace:
+        vk = kVK_BACK;
+        break;
+      case XK_Delete:
+      case XK_KP_Delete:
+        vk = kVK_DELETE;
+        break;
+      case XK_Tab:
+        vk = kVK_TAB;
+        break;
+      case XK_Left:
+        vk = kVK_LEFT;
+        break;
+      case XK_Right:
+        vk = kVK_RIGHT;
+        break;
+      default:
+        if (sym >= 0x20 && sym <= 0xFF)
+          AppendUTF8(text, static_cast<uint32_t>(sym)); // Latin-1 keysyms are their code points
+        else if ((sym & 0xFF000000) == 0x01000000)
+          AppendUTF8(text, static_cast<uint32_t>(sym & 0x00FFFFFF));
+        else if (n == 1 && static_cast<unsigned char>(buf[0]) >= 0x20)
+          text = buf;
+        break;
+      }
+      const unsigned state = ev.xkey.state;
+      const IKeyPress key(
+          text.c_str(), vk, (state & ShiftMask) != 0, (state & ControlMask) != 0, (state & Mod1Mask) != 0);
+      OnKeyDown(mX->lastX, mX->lastY, key);
+      break;
+    }
+    default:
+      break;
+    }
+  }
+  Present();
+}
+
+void IGraphicsLinux::OnFrameTimer() {
+  // Xlib may have queued events while the descriptor stayed quiet.
+  if (mX)
+    ProcessEvents();
+  else
+    Present();
+}
+
+void IGraphicsLinux::Present() {
+  if (!mOpen)
+    return;
+  IRECTList drawn;
+  const bool any = RedrawIfDirty(&drawn);
+  if (!mX || (!any && mX->exposed.Size() == 0))
+    return;
+  int w = 0, h = 0, stride = 0;
+  const uint32_t* pixels = GetPixels(w, h, stride);
+  if (!pixels)
+    return;
+  cairo_surface_t* image = cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(pixels)), CAIRO_FORMAT_ARGB32, w, h, stride);
+  cairo_t* cr = cairo_create(mX->windowSurface);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_surface(cr, image, 0.0, 0.0);
+  const float ps = GetBackingPixelScale();
+  for (int i = 0; i < drawn.Size(); ++i) {
+    const IRECT& r = drawn.Get(i);
+    const double l = std::floor(r.L * ps), t = std::floor(r.T * ps);
+    cairo_rectangle(cr, l, t, std::ceil(r.R * ps) - l, std::ceil(r.B * ps) - t);
+  }
+  for (int i = 0; i < mX->exposed.Size(); ++i) {
+    const IRECT& r = mX->exposed.Get(i);
+    cairo_rectangle(cr, r.L, r.T, r.W(), r.H());
+  }
+  cairo_fill(cr);
+  cairo_destroy(cr);
+  cairo_surface_destroy(image);
+  cairo_surface_flush(mX->windowSurface);
+  mX->exposed.Clear();
+  XFlush(mX->display);
+}
+
+bool IGraphicsLinux::WritePNG(const char* path) {
+  if (mOpen)
+    Present();
+  return IGraphicsCairo::WritePNG(path);
+}
+} // namespace igraphics
+} // namespace iplug
