@@ -96,6 +96,12 @@ struct IGraphicsLinux::X11 {
   Window window = 0;
   Visual* visual = nullptr;
   cairo_surface_t* windowSurface = nullptr;
+  // True when the window's pixels have the backing image's layout (24-bit
+  // true colour, 32 bits per pixel, this machine's byte order): copies then
+  // go straight through XPutImage.
+  bool direct = false;
+  GC gc = nullptr;
+  int depth = 0;
   Cursor blankCursor = 0;
   int windowW = 0, windowH = 0;
   // Pixel areas to copy again from the backing image (exposed).
@@ -113,6 +119,8 @@ struct IGraphicsLinux::X11 {
         ErrorTrap trap(display);
         if (blankCursor)
           XFreeCursor(display, blankCursor);
+        if (gc)
+          XFreeGC(display, gc);
         if (window)
           XDestroyWindow(display, window);
       }
@@ -183,7 +191,16 @@ void* IGraphicsLinux::OpenWindow(void* pParent) {
       if (trap.Failed())
         return nullptr; // the window, if any, goes with x
     }
-    x->windowSurface = cairo_xlib_surface_create(x->display, x->window, x->visual, x->windowW, x->windowH);
+    x->depth = parentAttrs.depth;
+    const uint32_t one = 1;
+    const bool littleEndian = *reinterpret_cast<const unsigned char*>(&one) == 1;
+    x->direct = x->visual->c_class == TrueColor && (x->depth == 24 || x->depth == 32) &&
+                x->visual->red_mask == 0xFF0000 && x->visual->green_mask == 0xFF00 &&
+                x->visual->blue_mask == 0xFF && (ImageByteOrder(x->display) == LSBFirst) == littleEndian;
+    if (x->direct)
+      x->gc = XCreateGC(x->display, x->window, 0, nullptr);
+    else
+      x->windowSurface = cairo_xlib_surface_create(x->display, x->window, x->visual, x->windowW, x->windowH);
     XFlush(x->display);
     mX = std::move(x);
   }
@@ -228,7 +245,8 @@ void IGraphicsLinux::SetWindowSize(int pixelW, int pixelH) {
   mX->windowW = pixelW;
   mX->windowH = pixelH;
   XResizeWindow(mX->display, mX->window, static_cast<unsigned>(pixelW), static_cast<unsigned>(pixelH));
-  cairo_xlib_surface_set_size(mX->windowSurface, pixelW, pixelH);
+  if (mX->windowSurface)
+    cairo_xlib_surface_set_size(mX->windowSurface, pixelW, pixelH);
   mX->exposed.Add(IRECT(0.f, 0.f, static_cast<float>(pixelW), static_cast<float>(pixelH)));
   XFlush(mX->display);
 }
@@ -390,25 +408,94 @@ void IGraphicsLinux::Present() {
   const uint32_t* pixels = GetPixels(w, h, stride);
   if (!pixels)
     return;
-  cairo_surface_t* image = cairo_image_surface_create_for_data(
-      reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(pixels)), CAIRO_FORMAT_ARGB32, w, h, stride);
-  cairo_t* cr = cairo_create(mX->windowSurface);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_set_source_surface(cr, image, 0.0, 0.0);
+  // Pixel areas to copy, merged where they overlap.
   const float ps = GetBackingPixelScale();
+  const IRECT imageRect(0.f, 0.f, static_cast<float>(w), static_cast<float>(h));
+  IRECTList copies;
   for (int i = 0; i < drawn.Size(); ++i) {
     const IRECT& r = drawn.Get(i);
-    const double l = std::floor(r.L * ps), t = std::floor(r.T * ps);
-    cairo_rectangle(cr, l, t, std::ceil(r.R * ps) - l, std::ceil(r.B * ps) - t);
+    copies.Add(IRECT(std::floor(r.L * ps), std::floor(r.T * ps), std::ceil(r.R * ps), std::ceil(r.B * ps))
+                   .Intersect(imageRect));
   }
+  bool beyond = false;
   for (int i = 0; i < mX->exposed.Size(); ++i) {
     const IRECT& r = mX->exposed.Get(i);
-    cairo_rectangle(cr, r.L, r.T, r.W(), r.H());
+    copies.Add(r.Intersect(imageRect));
+    beyond = beyond || r.R > imageRect.R || r.B > imageRect.B;
   }
-  cairo_fill(cr);
-  cairo_destroy(cr);
-  cairo_surface_destroy(image);
-  cairo_surface_flush(mX->windowSurface);
+  copies.Optimize();
+  if (mX->direct) {
+    XImage* image = XCreateImage(mX->display,
+                                 mX->visual,
+                                 static_cast<unsigned>(mX->depth),
+                                 ZPixmap,
+                                 0,
+                                 reinterpret_cast<char*>(const_cast<uint32_t*>(pixels)),
+                                 static_cast<unsigned>(w),
+                                 static_cast<unsigned>(h),
+                                 32,
+                                 stride);
+    if (image) {
+      for (int i = 0; i < copies.Size(); ++i) {
+        const IRECT& r = copies.Get(i);
+        const int x = static_cast<int>(r.L), y = static_cast<int>(r.T);
+        XPutImage(mX->display,
+                  mX->window,
+                  mX->gc,
+                  image,
+                  x,
+                  y,
+                  x,
+                  y,
+                  static_cast<unsigned>(r.R) - x,
+                  static_cast<unsigned>(r.B) - y);
+      }
+      image->data = nullptr; // the backing image's, not ours to free
+      XDestroyImage(image);
+    }
+    // A window the host made larger than the drawing: the rest is black.
+    if (beyond) {
+      XSetForeground(mX->display, mX->gc, 0);
+      if (mX->windowW > w)
+        XFillRectangle(mX->display,
+                       mX->window,
+                       mX->gc,
+                       w,
+                       0,
+                       static_cast<unsigned>(mX->windowW - w),
+                       static_cast<unsigned>(mX->windowH));
+      if (mX->windowH > h)
+        XFillRectangle(mX->display,
+                       mX->window,
+                       mX->gc,
+                       0,
+                       h,
+                       static_cast<unsigned>(w),
+                       static_cast<unsigned>(mX->windowH - h));
+    }
+  } else {
+    cairo_surface_t* image = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(pixels)), CAIRO_FORMAT_ARGB32, w, h, stride);
+    cairo_t* cr = cairo_create(mX->windowSurface);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, image, 0.0, 0.0);
+    for (int i = 0; i < copies.Size(); ++i) {
+      const IRECT& r = copies.Get(i);
+      cairo_rectangle(cr, r.L, r.T, r.W(), r.H());
+    }
+    cairo_fill(cr);
+    if (beyond) {
+      cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
+      if (mX->windowW > w)
+        cairo_rectangle(cr, w, 0.0, mX->windowW - w, mX->windowH);
+      if (mX->windowH > h)
+        cairo_rectangle(cr, 0.0, h, w, mX->windowH - h);
+      cairo_fill(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(image);
+    cairo_surface_flush(mX->windowSurface);
+  }
   mX->exposed.Clear();
   XFlush(mX->display);
 }

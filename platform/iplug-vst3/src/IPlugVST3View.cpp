@@ -179,7 +179,9 @@ tresult IPlugVST3View::attached(void* parent, FIDString type) {
     }
   }
   g->SetSizeChangedFunc([this](int w, int h) { RequestSize(w, h); });
-  // The editor may open at a remembered scale, or the screen scale differ.
+  // The window takes the size the host knows; the editor may want another
+  // (a scale remembered from the last close).
+  g->SetWindowSize(mRect.getWidth(), mRect.getHeight());
   RequestSize(g->PixelWidth(), g->PixelHeight());
   return kResultTrue;
 }
