@@ -106,7 +106,15 @@ public:
     }
   }
 
+  // As hosts do: the host window takes the view's size, then the view attaches.
   tresult Attach() {
+    ViewRect size;
+    if (view->getSize(&size) == kResultTrue && size.getWidth() > 0 && size.getHeight() > 0)
+      XResizeWindow(display,
+                    hostWindow,
+                    static_cast<unsigned>(size.getWidth()),
+                    static_cast<unsigned>(size.getHeight()));
+    XSync(display, False);
     return view->attached(reinterpret_cast<void*>(static_cast<uintptr_t>(hostWindow)),
                           kPlatformTypeX11EmbedWindowID);
   }
@@ -151,7 +159,7 @@ public:
 
   // The picture an offscreen view of a second instance with this one's state
   // draws, at the given draw scale.
-  Picture Offscreen(float drawScale = 1.f) const {
+  Picture Offscreen(float drawScale = 1.f, float screenScale = 1.f) const {
     auto other = vst3test::makeInstance();
     auto state = plug->saveState();
     EXPECT_TRUE(other && state && other->restoreState(state->bytes()));
@@ -160,6 +168,8 @@ public:
     auto otherFrame = RunLoop::make();
     auto v = ComPtr<IPlugView>::adopt(other->controller()->createView("editor"));
     v->setFrame(otherFrame.get());
+    if (auto scaling = vst3host::queryInterface<IPlugViewContentScaleSupport>(v.get()))
+      scaling->setContentScaleFactor(screenScale);
     EXPECT_EQ(v->attached(nullptr, iplug::kPlatformTypeOffscreen), kResultTrue);
     auto offscreen = vst3host::queryInterface<iplug::IOffscreenView>(v.get());
     EXPECT_TRUE(offscreen);
@@ -297,6 +307,8 @@ TEST_F(EditorHost, ScalesAskTheHostForTheirPixelSize) {
   XGetWindowAttributes(display, EditorWindow(), &a);
   EXPECT_EQ(a.width, 800);
   EXPECT_EQ(a.height, 900);
+  // Pixel for pixel the picture drawn for a screen of that scale.
+  EXPECT_EQ(Differences(Grab(EditorWindow()), Offscreen(1.f, 2.f)), 0);
 
   // Draw scale (the corner resizer's) times screen scale, through resizeView.
   auto offscreen = vst3host::queryInterface<iplug::IOffscreenView>(view.get());
