@@ -1,7 +1,9 @@
 #include "X11TestHost.h"
 
 #include <X11/Xlib.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,6 +33,15 @@ bool StartServer(std::string& error) {
   }
   if (pid == 0) {
     close(fds[0]);
+    // Gone with the test, whatever ends it; and off the test's output, which
+    // whoever reads it would otherwise wait on until the server exits.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    const int null = open("/dev/null", O_RDWR);
+    if (null >= 0) {
+      dup2(null, 0);
+      dup2(null, 1);
+      dup2(null, 2);
+    }
     const std::string fd = std::to_string(fds[1]);
     execlp("Xvfb",
            "Xvfb",

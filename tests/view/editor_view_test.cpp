@@ -446,6 +446,21 @@ TEST_F(EditorHost, SurvivesWhatHostsDo) {
   EXPECT_NE(view->removed(), kResultTrue);
 }
 
+TEST_F(EditorHost, AHostWindowDestroyedBeforeRemovedEndsNothing) {
+  ASSERT_EQ(Attach(), kResultTrue);
+  Settle(50);
+  XDestroyWindow(display, hostWindow);
+  XSync(display, False);
+  // The frame timer keeps running, as does a key or a resize from the host.
+  Settle(100);
+  ViewRect r{0, 0, 300, 300};
+  view->onSize(&r);
+  EXPECT_EQ(view->onKeyDown(u'a', 0, 0), kResultFalse);
+  Settle(50);
+  EXPECT_EQ(view->removed(), kResultTrue);
+  hostWindow = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, kEditorW, kEditorH, 0, 0, 0);
+}
+
 TEST_F(EditorHost, OpensAndClosesManyTimesWhileAudioRuns) {
   vst3host::ProcessConfig config;
   std::string error;

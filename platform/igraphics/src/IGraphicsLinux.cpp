@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <set>
 #include <string>
 
 namespace iplug {
@@ -21,34 +22,43 @@ constexpr unsigned long kDoubleClickMs = 400;
 constexpr int kDoubleClickSlop = 4;
 
 // Xlib's default handler ends the process on any protocol error, such as a
-// parent the host has already destroyed; around our own requests that could
-// fail, errors are only noted.
+// request for a window the host has already destroyed. Errors on our own
+// connections are only noted; others go to the handler that was there before
+// (the host's or Xlib's). The handler stays installed: taking it out later
+// could drop one that the host set meanwhile.
 bool gXError = false;
-int NoteXError(Display*, XErrorEvent*) {
-  gXError = true;
-  return 0;
+std::set<Display*> gOurDisplays;
+XErrorHandler gPreviousHandler = nullptr;
+
+int OnXError(Display* d, XErrorEvent* e) {
+  if (gOurDisplays.count(d)) {
+    gXError = true;
+    return 0;
+  }
+  return gPreviousHandler ? gPreviousHandler(d, e) : 0;
 }
 
+void AddOurDisplay(Display* d) {
+  gOurDisplays.insert(d);
+  const XErrorHandler previous = XSetErrorHandler(OnXError);
+  if (previous != OnXError)
+    gPreviousHandler = previous;
+}
+
+// Notes whether requests made while it lives failed.
 class ErrorTrap {
 public:
   explicit ErrorTrap(Display* d) : mDisplay(d) {
     XSync(mDisplay, False);
     gXError = false;
-    mOld = XSetErrorHandler(NoteXError);
   }
-  // True when a request since the trap was set failed.
   bool Failed() {
     XSync(mDisplay, False);
     return gXError;
   }
-  ~ErrorTrap() {
-    XSync(mDisplay, False);
-    XSetErrorHandler(mOld);
-  }
 
 private:
   Display* mDisplay;
-  int (*mOld)(Display*, XErrorEvent*);
 };
 
 // The folder Contents/Resources of the bundle whose module holds this code.
@@ -104,6 +114,8 @@ struct IGraphicsLinux::X11 {
   int depth = 0;
   Cursor blankCursor = 0;
   int windowW = 0, windowH = 0;
+  // The host destroyed its window, and ours with it.
+  bool windowGone = false;
   // Pixel areas to copy again from the backing image (exposed).
   IRECTList exposed;
   float lastX = 0.f, lastY = 0.f;
@@ -115,16 +127,15 @@ struct IGraphicsLinux::X11 {
     if (windowSurface)
       cairo_surface_destroy(windowSurface);
     if (display) {
-      {
-        ErrorTrap trap(display);
-        if (blankCursor)
-          XFreeCursor(display, blankCursor);
-        if (gc)
-          XFreeGC(display, gc);
-        if (window)
-          XDestroyWindow(display, window);
-      }
+      if (blankCursor)
+        XFreeCursor(display, blankCursor);
+      if (gc)
+        XFreeGC(display, gc);
+      if (window && !windowGone)
+        XDestroyWindow(display, window);
+      XSync(display, False);
       XCloseDisplay(display);
+      gOurDisplays.erase(display);
     }
   }
 };
@@ -147,6 +158,7 @@ void* IGraphicsLinux::OpenWindow(void* pParent) {
     x->display = XOpenDisplay(nullptr);
     if (!x->display)
       return nullptr;
+    AddOurDisplay(x->display);
     XWindowAttributes parentAttrs{};
     {
       ErrorTrap trap(x->display);
@@ -269,6 +281,9 @@ void IGraphicsLinux::ProcessEvents() {
       continue;
     const float ps = GetBackingPixelScale();
     switch (ev.type) {
+    case DestroyNotify:
+      mX->windowGone = true;
+      break;
     case Expose:
       mX->exposed.Add(IRECT(static_cast<float>(ev.xexpose.x),
                             static_cast<float>(ev.xexpose.y),
@@ -402,7 +417,7 @@ void IGraphicsLinux::Present() {
     return;
   IRECTList drawn;
   const bool any = RedrawIfDirty(&drawn);
-  if (!mX || (!any && mX->exposed.Size() == 0))
+  if (!mX || mX->windowGone || (!any && mX->exposed.Size() == 0))
     return;
   int w = 0, h = 0, stride = 0;
   const uint32_t* pixels = GetPixels(w, h, stride);
