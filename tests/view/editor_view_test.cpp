@@ -292,6 +292,35 @@ TEST_F(EditorHost, AClickOnTheBypassSwitchIsOneGestureAndShowsIt) {
   EXPECT_EQ(Differences(Grab(EditorWindow()), after), 0);
 }
 
+TEST_F(EditorHost, KeysFromTheHostFeedTheTextEntry) {
+  if (Offscreen().Blank())
+    GTEST_SKIP() << "this build's editor has no layout yet";
+  ASSERT_EQ(Attach(), kResultTrue);
+  Settle();
+  // A double click on the Fill Below slider, (87, 228, 219, 258), opens its entry.
+  Click(EditorWindow(), 153.f, 243.f);
+  Click(EditorWindow(), 153.f, 243.f);
+  Settle(100);
+  plug->componentHandler().clear();
+  struct Key {
+    char16 key;
+    int16 code;
+  } keys[] = {{u'8', 0}, {u'5', 0}, {0, KEY_BACK}, {u'0', 0}, {0, KEY_RETURN}};
+  for (const Key& k : keys)
+    EXPECT_EQ(view->onKeyDown(k.key, k.code, 0), kResultTrue) << static_cast<int>(k.key) << "/" << k.code;
+  Settle(50);
+  using Kind = vst3host::ComponentHandler::EditKind;
+  const auto edits = plug->componentHandler().edits();
+  ASSERT_EQ(edits.size(), 3u);
+  EXPECT_EQ(edits[0].kind, Kind::Begin);
+  EXPECT_EQ(edits[2].kind, Kind::End);
+  EXPECT_EQ(edits[1].id, 2u);
+  Vst::IEditController* ctl = plug->controller();
+  EXPECT_NEAR(ctl->normalizedParamToPlain(2, ctl->getParamNormalized(2)), 80.0, 1e-6);
+  // The entry is closed: keys are the host's again.
+  EXPECT_EQ(view->onKeyDown(u'1', 0, 0), kResultFalse);
+}
+
 TEST_F(EditorHost, ScalesAskTheHostForTheirPixelSize) {
   // The screen scale given before the window opens sizes it.
   auto scaleSupport = vst3host::queryInterface<IPlugViewContentScaleSupport>(view.get());
