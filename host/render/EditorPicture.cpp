@@ -42,13 +42,15 @@ public:
     return view && newSize ? view->onSize(newSize) : kInvalidArgument;
   }
 
-  // Fires the timers in time order up to nowMs.
+  // Fires the idle timers in time order up to nowMs. The frame timer is left
+  // alone: frames drawn in between would show nobody anything, and the
+  // picture draws what is dirty when it is written.
   void advanceTo(uint64 nowMs) {
     for (;;) {
       Linux::ITimerHandler* next = nullptr;
       uint64 due = nowMs + 1;
       for (auto& t : mTimers)
-        if (t.second.due <= nowMs && t.second.due < due) {
+        if (t.second.ms == kIdleMs && t.second.due <= nowMs && t.second.due < due) {
           due = t.second.due;
           next = t.first;
         }
@@ -62,12 +64,14 @@ public:
     }
     mNowMs = nowMs;
   }
-  int64_t firedEvery(uint64 ms) const {
+  int64_t idleTicks() const {
     for (auto& t : mTimers)
-      if (t.second.ms == ms)
+      if (t.second.ms == kIdleMs)
         return t.second.fired;
     return 0;
   }
+  // The plug-in's idle timer; the other one draws frames.
+  static constexpr uint64 kIdleMs = 20;
 
 private:
   friend class vst3host::HostObject<Loop, IPlugFrame, Linux::IRunLoop>;
@@ -106,7 +110,7 @@ void EditorPicture::advance(int64_t frames, double sampleRate) {
   mLoop->advanceTo(static_cast<uint64>(std::floor(1000.0 * static_cast<double>(frames) / sampleRate)));
 }
 
-int64_t EditorPicture::idleTicks() const { return mLoop->firedEvery(20); }
+int64_t EditorPicture::idleTicks() const { return mLoop->idleTicks(); }
 
 void EditorPicture::write(const std::string& path) {
   auto offscreen = vst3host::queryInterface<iplug::IOffscreenView>(mView.get());

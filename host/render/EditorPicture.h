@@ -1,8 +1,8 @@
 #pragma once
 // A picture of the plug-in's editor as a user would see it after listening to
-// the render: the editor opened offscreen through its VST3 view, its run-loop
-// timers fired on the audio's clock (each timer as often as its interval fits
-// into the audio processed so far), and the last frame written as a PNG file.
+// the render: the editor opened offscreen through its VST3 view, its 20 ms
+// idle timer fired on the audio's clock (once for every 20 ms of audio
+// processed so far), and the editor drawn and written as a PNG file.
 
 #include <cstdint>
 #include <string>
@@ -24,8 +24,8 @@ public:
   EditorPicture(const EditorPicture&) = delete;
   EditorPicture& operator=(const EditorPicture&) = delete;
 
-  // The audio has reached `frames` at `sampleRate`: fires every timer that
-  // falls due up to then.
+  // The audio has reached `frames` at `sampleRate`: fires every idle tick
+  // that falls due up to then.
   void advance(int64_t frames, double sampleRate);
   // Throws Error when the picture cannot be written.
   void write(const std::string& path);
