@@ -52,6 +52,8 @@ private:
   struct X11;
   // Draws what is dirty and copies it, with any exposed area, to the window.
   void Present();
+  // Takes the keyboard while the text entry is open, and gives it back.
+  void UpdateKeyboardFocus(unsigned long time);
 
   std::unique_ptr<X11> mX;
   bool mOpen = false;

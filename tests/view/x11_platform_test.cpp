@@ -154,9 +154,22 @@ TEST_P(X11Platform, PointerAndKeysReachTheControlsAndTheWindowShowsThem) {
   e.Click(225, 125);
   EXPECT_EQ(e.Value(0), 0.0) << "a double click sets the default";
 
-  // A right click opens the text entry; typed keys go into it.
+  // The keyboard stays the host's after clicks that open no text entry.
+  XSetInputFocus(e.d, e.host, RevertToParent, CurrentTime);
+  e.Click(108, 108);
+  e.Click(108, 108);
+  auto focus = [&] {
+    Window w = 0;
+    int revert = 0;
+    XGetInputFocus(e.d, &w, &revert);
+    return w;
+  };
+  EXPECT_EQ(focus(), e.host);
+
+  // A right click opens the text entry, which takes the keyboard while open.
   e.Click(225, 125, 3);
   ASSERT_TRUE(e.g.IsTextEntryOpen());
+  EXPECT_EQ(focus(), e.g.GetXWindow());
   e.Key(XK_6);
   e.Key(XK_period);
   e.Key(XK_5);
@@ -172,6 +185,7 @@ TEST_P(X11Platform, PointerAndKeysReachTheControlsAndTheWindowShowsThem) {
   e.Key(XK_Escape);
   EXPECT_FALSE(e.g.IsTextEntryOpen());
   EXPECT_NEAR(e.Value(0), 6.5, 1e-9);
+  EXPECT_EQ(focus(), e.host) << "the keyboard goes back to the host";
 }
 
 INSTANTIATE_TEST_SUITE_P(DrawScales, X11Platform, ::testing::Values(1.f, 1.5f, 0.67f));

@@ -122,6 +122,10 @@ struct IGraphicsLinux::X11 {
   Time lastPressTime = 0;
   int lastPressX = -100, lastPressY = -100;
   Atom xembed = 0;
+  // The focus as it was before the text entry took it, given back after.
+  bool haveFocus = false;
+  Window previousFocus = 0;
+  int previousRevert = RevertToParent;
 
   ~X11() {
     if (windowSurface)
@@ -299,8 +303,6 @@ void IGraphicsLinux::ProcessEvents() {
       }
       if (b != Button1 && b != Button3)
         break;
-      // Keys reach the text entry only while the window has the focus.
-      XSetInputFocus(mX->display, mX->window, RevertToParent, ev.xbutton.time);
       const IMouseMod mod = ModFromState(ev.xbutton.state, b == Button1, b == Button3);
       const bool dbl = b == Button1 && ev.xbutton.time - mX->lastPressTime < kDoubleClickMs &&
                        std::abs(ev.xbutton.x - mX->lastPressX) <= kDoubleClickSlop &&
@@ -318,6 +320,7 @@ void IGraphicsLinux::ProcessEvents() {
         }
         OnMouseDown(x, y, mod);
       }
+      UpdateKeyboardFocus(ev.xbutton.time);
       break;
     }
     case ButtonRelease: {
@@ -395,6 +398,8 @@ void IGraphicsLinux::ProcessEvents() {
       const IKeyPress key(
           text.c_str(), vk, (state & ShiftMask) != 0, (state & ControlMask) != 0, (state & Mod1Mask) != 0);
       OnKeyDown(mX->lastX, mX->lastY, key);
+      if (mX)
+        UpdateKeyboardFocus(ev.xkey.time);
       break;
     }
     default:
@@ -402,6 +407,22 @@ void IGraphicsLinux::ProcessEvents() {
     }
   }
   Present();
+}
+
+void IGraphicsLinux::UpdateKeyboardFocus(unsigned long time) {
+  // Keys reach the text entry only while the window has the focus; otherwise
+  // they stay the host's (its shortcuts).
+  if (!mX || mX->windowGone)
+    return;
+  if (IsTextEntryOpen() && !mX->haveFocus) {
+    XGetInputFocus(mX->display, &mX->previousFocus, &mX->previousRevert);
+    XSetInputFocus(mX->display, mX->window, RevertToParent, time);
+    mX->haveFocus = true;
+  } else if (!IsTextEntryOpen() && mX->haveFocus) {
+    if (mX->previousFocus != None && mX->previousFocus != PointerRoot)
+      XSetInputFocus(mX->display, mX->previousFocus, mX->previousRevert, time);
+    mX->haveFocus = false;
+  }
 }
 
 void IGraphicsLinux::OnFrameTimer() {
