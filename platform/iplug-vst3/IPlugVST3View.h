@@ -11,6 +11,7 @@
 // host that releases the plug-in first leaves it alive until the view goes.
 
 #include <atomic>
+#include <functional>
 
 #include "offscreen/IPlugVST3OffscreenView.h"
 #include "vst3/gui.h"
@@ -63,6 +64,10 @@ private:
   // The editor changed its own size: ask the host for the new window size.
   void RequestSize(int pixelW, int pixelH);
   void Unregister();
+  // Runs a run-loop callback. A host may call removed() (and release the
+  // view) from inside it, for instance in answer to an edit; the editor is
+  // then closed once the callback has returned, not under its feet.
+  void Dispatch(const std::function<void()>& fn);
 
   IPlugVST3& mPlug;
   std::atomic<Steinberg::uint32> mRefCount{1};
@@ -75,5 +80,7 @@ private:
   float mScreenScale = 1.f;
   bool mAttached = false;
   bool mResizing = false;
+  int mDispatchDepth = 0;
+  bool mCloseDeferred = false;
 };
 } // namespace iplug

@@ -321,6 +321,54 @@ TEST_F(EditorHost, KeysFromTheHostFeedTheTextEntry) {
   EXPECT_EQ(view->onKeyDown(u'1', 0, 0), kResultFalse);
 }
 
+// A host that closes the editor in answer to an edit: removed() and the last
+// release of the view arrive while the view is handling the click.
+class ClosingHandler final : public vst3host::HostObject<ClosingHandler, Vst::IComponentHandler> {
+public:
+  static ComPtr<ClosingHandler> make() { return ComPtr<ClosingHandler>::adopt(new ClosingHandler); }
+  tresult beginEdit(Vst::ParamID) override { return kResultOk; }
+  tresult performEdit(Vst::ParamID, Vst::ParamValue) override { return kResultOk; }
+  tresult endEdit(Vst::ParamID) override {
+    if (view) {
+      removedResult = view->removed();
+      view->setFrame(nullptr);
+      view = nullptr;
+    }
+    return kResultOk;
+  }
+  tresult restartComponent(int32) override { return kResultOk; }
+  ComPtr<IPlugView> view;
+  tresult removedResult = kNotInitialized;
+
+private:
+  friend class vst3host::HostObject<ClosingHandler, Vst::IComponentHandler>;
+  ClosingHandler() = default;
+  ~ClosingHandler() = default;
+};
+
+TEST_F(EditorHost, AHostClosingTheEditorInsideAnEditIsServedAfterTheClick) {
+  if (Offscreen().Blank())
+    GTEST_SKIP() << "this build's editor has no layout yet";
+  auto handler = ClosingHandler::make();
+  ASSERT_EQ(plug->controller()->setComponentHandler(handler.get()), kResultTrue);
+  ASSERT_EQ(Attach(), kResultTrue);
+  Settle();
+  handler->view = view;
+  view = nullptr; // the handler holds the host's reference now
+  Click(EditorWindow(), 358.5f, 398.5f);
+  frame->Run(2000, [&] { return handler->removedResult != kNotInitialized; });
+  EXPECT_EQ(handler->removedResult, kResultTrue);
+  Settle(50);
+  EXPECT_EQ(EditorWindow(), 0u);
+  EXPECT_EQ(frame->NEventHandlers(), 0);
+  EXPECT_TRUE(frame->TimerIntervals().empty());
+  plug->controller()->setComponentHandler(&plug->componentHandler());
+  // The editor opens again in a new view.
+  view = ComPtr<IPlugView>::adopt(plug->controller()->createView("editor"));
+  view->setFrame(frame.get());
+  EXPECT_EQ(Attach(), kResultTrue);
+}
+
 TEST_F(EditorHost, ScalesAskTheHostForTheirPixelSize) {
   // The screen scale given before the window opens sizes it.
   auto scaleSupport = vst3host::queryInterface<IPlugViewContentScaleSupport>(view.get());

@@ -162,18 +162,22 @@ tresult IPlugVST3View::attached(void* parent, FIDString type) {
 
   if (mRunLoop) {
     mFrameTimer = new Handler([this] {
-      if (igraphics::IGraphicsEditor* e = Editor())
-        e->OnFrameTimer();
+      Dispatch([this] {
+        if (igraphics::IGraphicsEditor* e = Editor())
+          e->OnFrameTimer();
+      });
     });
     const int fps = g->FPS() > 0 ? g->FPS() : 60;
     mRunLoop->registerTimer(mFrameTimer, static_cast<Linux::TimerInterval>(std::max(1, 1000 / fps)));
-    mIdleTimer = new Handler([this] { mPlug.OnTimer(); });
+    mIdleTimer = new Handler([this] { Dispatch([this] { mPlug.OnTimer(); }); });
     mRunLoop->registerTimer(mIdleTimer, static_cast<Linux::TimerInterval>(kIdleTimerMs));
     const int fd = g->GetEventFD();
     if (fd >= 0) {
       mEventHandler = new Handler([this] {
-        if (igraphics::IGraphicsEditor* e = Editor())
-          e->ProcessEvents();
+        Dispatch([this] {
+          if (igraphics::IGraphicsEditor* e = Editor())
+            e->ProcessEvents();
+        });
       });
       mRunLoop->registerEventHandler(mEventHandler, fd);
     }
@@ -214,8 +218,22 @@ tresult IPlugVST3View::removed() {
   if (igraphics::IGraphicsEditor* g = Editor())
     g->SetSizeChangedFunc(nullptr);
   mAttached = false;
-  mPlug.CloseWindow();
+  if (mDispatchDepth > 0)
+    mCloseDeferred = true;
+  else
+    mPlug.CloseWindow();
   return kResultTrue;
+}
+
+void IPlugVST3View::Dispatch(const std::function<void()>& fn) {
+  addRef();
+  ++mDispatchDepth;
+  fn();
+  if (--mDispatchDepth == 0 && mCloseDeferred) {
+    mCloseDeferred = false;
+    mPlug.CloseWindow();
+  }
+  release();
 }
 
 void IPlugVST3View::RequestSize(int pixelW, int pixelH) {
