@@ -144,6 +144,13 @@ TEST_P(X11Platform, PointerAndKeysReachTheControlsAndTheWindowShowsThem) {
   e.Button(1, false);
   const double dragged = e.Value(0);
   EXPECT_GT(dragged, 0.0);
+  // The knob hid the pointer and kept it where the drag began.
+  Window root = 0, child = 0;
+  int rx = 0, ry = 0, wx = 0, wy = 0;
+  unsigned mask = 0;
+  XQueryPointer(e.d, e.g.GetXWindow(), &root, &child, &rx, &ry, &wx, &wy, &mask);
+  EXPECT_EQ(wx, static_cast<int>(225 * GetParam()));
+  EXPECT_EQ(wy, static_cast<int>(125 * GetParam()));
   EXPECT_EQ(e.dlg.events.front(), "begin 0");
   EXPECT_EQ(e.dlg.events.back(), "end 0");
   e.MoveTo(225, 125);

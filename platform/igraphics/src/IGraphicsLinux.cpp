@@ -122,6 +122,9 @@ struct IGraphicsLinux::X11 {
   Time lastPressTime = 0;
   int lastPressX = -100, lastPressY = -100;
   Atom xembed = 0;
+  // While a drag hides and locks the pointer: where it stays (window pixels).
+  bool pointerLocked = false;
+  int lockX = 0, lockY = 0;
   // The focus as it was before the text entry took it, given back after.
   bool haveFocus = false;
   Window previousFocus = 0;
@@ -247,8 +250,15 @@ void IGraphicsLinux::HideMouseCursor(bool hide, bool lock) {
       XFreePixmap(mX->display, pixmap);
     }
     XDefineCursor(mX->display, mX->window, mX->blankCursor);
+    Window root = 0, child = 0;
+    int rx = 0, ry = 0;
+    unsigned mask = 0;
+    mX->pointerLocked =
+        lock &&
+        XQueryPointer(mX->display, mX->window, &root, &child, &rx, &ry, &mX->lockX, &mX->lockY, &mask);
   } else {
     XUndefineCursor(mX->display, mX->window);
+    mX->pointerLocked = false;
   }
   XFlush(mX->display);
 }
@@ -335,8 +345,23 @@ void IGraphicsLinux::ProcessEvents() {
       // Only the latest position of a burst matters.
       while (XCheckTypedWindowEvent(mX->display, mX->window, MotionNotify, &ev)) {
       }
-      const float x = static_cast<float>(ev.xmotion.x) / ps, y = static_cast<float>(ev.xmotion.y) / ps;
       const unsigned state = ev.xmotion.state;
+      if (mX->pointerLocked && (state & (Button1Mask | Button3Mask))) {
+        // Only the movement counts; the pointer goes back where it was, and
+        // the motion that this makes is no movement.
+        const int px = ev.xmotion.x - mX->lockX, py = ev.xmotion.y - mX->lockY;
+        if (px == 0 && py == 0)
+          break;
+        const float dX = static_cast<float>(px) / ps, dY = static_cast<float>(py) / ps;
+        XWarpPointer(mX->display, None, mX->window, 0, 0, 0, 0, mX->lockX, mX->lockY);
+        const float x = mX->lastX + dX, y = mX->lastY + dY;
+        mX->lastX = x;
+        mX->lastY = y;
+        OnMouseDrag(
+            x, y, dX, dY, ModFromState(state, (state & Button1Mask) != 0, (state & Button3Mask) != 0));
+        break;
+      }
+      const float x = static_cast<float>(ev.xmotion.x) / ps, y = static_cast<float>(ev.xmotion.y) / ps;
       if (state & (Button1Mask | Button3Mask))
         OnMouseDrag(x,
                     y,
