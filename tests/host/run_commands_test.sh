@@ -50,7 +50,7 @@ export PATH=$bin:$PATH CALLS=$log
 
 # The built-in demo also gets the editor's picture beside its audio; a render of
 # the user's own file or to a named output does not.
-for args in "" "--preset BigKick --set Sub_Level=3" "--block=64 --float"; do
+for args in "" "--preset BigKick --set Sub_Level=3" "--block=64 --float" "--scale 1.5"; do
   out=$(cd "$user" && "$repo/run" demo $args 2>/dev/null)
   [ "$out" = "tool in $user with ${args:+$args }--editor umbergrove-demo.png" ] ||
     fail "demo $args ran the tool as: $(tail -c 300 <<<"$out")"
