@@ -1,17 +1,18 @@
-// PROVISIONAL graphics factory: an offscreen graphics object, which draws
-// into an image and has no window, stands in until the platforms' own
-// factory replaces this file.
+#include "EditorGraphics.h"
 
-#include "EditorLayout.h"
-#include "IGraphicsOffscreen.h"
+#include "IGraphicsLinux.h"
+
+#include <memory>
 
 namespace iplug {
 namespace igraphics {
-IGraphics* MakeGraphics(IGEditorDelegate& dlg, int w, int h, int fps, float scale) {
-  auto* pGraphics = new IGraphicsOffscreen(dlg, w, h, fps, scale);
-  pGraphics->SetBundleID("com.Brackfern.vst3.Umbergrove");
-  pGraphics->SetSharedResourcesSubPath("Umbergrove");
-  return pGraphics;
+IGraphics* MakeGraphics(IGEditorDelegate& dlg, int width, int height, int fps, float scale) {
+  // Held until the settings are made: if one throws, the object is freed.
+  auto graphics = std::make_unique<IGraphicsLinux>(dlg, width, height, fps, scale);
+  // Resources: the bundle's own first, then the shared folder under this name.
+  graphics->SetBundleID("com.Brackfern.vst3.Umbergrove");
+  graphics->SetSharedResourcesSubPath("Umbergrove");
+  return graphics.release();
 }
 } // namespace igraphics
 } // namespace iplug

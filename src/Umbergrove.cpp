@@ -6,6 +6,7 @@
 
 #include "wdlmutex.h"
 #if UMBERGROVE_EDITOR
+#include "EditorGraphics.h"
 #include "EditorLayout.h"
 #include "IGraphics.h"
 #include "controls.h"
@@ -221,9 +222,7 @@ Umbergrove::Umbergrove(const iplug::InstanceInfo& info) : iplug::Plugin(info, Ma
     InitParam(*GetParam(def.paramIdx), def, initialValue(def.paramIdx));
 
 #if UMBERGROVE_EDITOR
-  mMakeGraphicsFunc = [this]() -> iplug::igraphics::IGraphicsEditor* {
-    return iplug::igraphics::MakeGraphics(*this, 400, 450, 60, 1.f);
-  };
+  mMakeGraphicsFunc = EditorGraphicsFactory{this};
   mLayoutFunc = [this](iplug::igraphics::IGraphics* pGraphics) { EditorLayout(pGraphics, mUIReady); };
 #endif
 

@@ -10,3 +10,6 @@ umbergrove_package_module(umbergrove_vst3
   EXPORTS GetPluginFactory ModuleEntry ModuleExit)
 # The editor's bitmaps, font and licence.
 umbergrove_bundle_resources(umbergrove_vst3 ${CMAKE_BINARY_DIR}/Umbergrove.vst3/Contents/Resources)
+# Cairo keeps the editor's font faces in process-wide caches with a release
+# callback in this module: a host's dlclose must not unmap it under them.
+target_link_options(umbergrove_vst3 PRIVATE -Wl,-z,nodelete)

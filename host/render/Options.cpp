@@ -1,6 +1,7 @@
 #include "Options.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 
 namespace render {
@@ -26,6 +27,19 @@ int parseBlockSize(const std::string& text) {
   return static_cast<int>(value);
 }
 
+float parseEditorScale(const std::string& text) {
+  errno = 0;
+  char* end = nullptr;
+  const float value = std::strtof(text.c_str(), &end);
+  if (text.empty() || *end != '\0' || errno != 0 || text.find_first_of(" \t") != std::string::npos ||
+      !std::isfinite(value))
+    throw UsageError("malformed scale '" + text + "' (expected a number such as 1.25)");
+  // The corner resizer's limits.
+  if (value < 0.67f || value > 1.5f)
+    throw UsageError("scale " + text + " is outside 0.67..1.5");
+  return value;
+}
+
 } // namespace
 
 ParamAction parseSetAction(const std::string& text) {
@@ -43,6 +57,7 @@ ParamAction parseSetAction(const std::string& text) {
 Options parseOptions(const std::vector<std::string>& args) {
   Options options;
   bool endOfOptions = false;
+  bool scaleGiven = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (endOfOptions || arg.empty() || arg[0] != '-' || arg == "-") {
@@ -96,6 +111,13 @@ Options parseOptions(const std::vector<std::string>& args) {
       options.actions.push_back({ParamAction::Kind::Preset, preset, {}});
     } else if (name == "--set") {
       options.actions.push_back(parseSetAction(value()));
+    } else if (name == "--editor") {
+      options.editorPicture = value();
+      if (options.editorPicture->empty())
+        throw UsageError("empty editor picture path");
+    } else if (name == "--scale") {
+      options.editorScale = parseEditorScale(value());
+      scaleGiven = true;
     } else if (name == "--block") {
       options.blockSize = parseBlockSize(value());
     } else if (name == "--no-delay-compensation") {
@@ -114,6 +136,8 @@ Options parseOptions(const std::vector<std::string>& args) {
       throw UsageError("unknown option '" + name + "' (see --help)");
     }
   }
+  if (scaleGiven && !options.editorPicture)
+    throw UsageError("--scale sets the scale of the --editor picture; give --editor PNG too");
   return options;
 }
 
@@ -152,6 +176,8 @@ std::string usageText() {
          "  --no-delay-compensation    keep the plug-in's latency in the output, which is then the\n"
          "                             input's length plus the latency (default: the output lines up\n"
          "                             with the input and has its length)\n"
+         "  --editor PNG               also write a picture of the editor as it looks after the render\n"
+         "  --scale S                  the editor picture's scale, 0.67..1.5 (default 1)\n"
          "  --bundle PATH              the plug-in bundle (default: Umbergrove.vst3 beside this program)\n"
          "  --list-presets             list the factory presets and exit\n"
          "  --list-params              list the parameters with their display texts and exit\n"

@@ -27,6 +27,8 @@ struct Options {
   std::optional<std::string> output;
   std::optional<std::string> bundle;
   std::vector<ParamAction> actions;
+  std::optional<std::string> editorPicture; // PNG of the editor after the render
+  float editorScale = 1.f;                  // its draw scale
   int blockSize = 512;
   bool delayCompensation = true;
   bool floatOutput = false;

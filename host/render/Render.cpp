@@ -1,5 +1,7 @@
 #include "Render.h"
 
+#include "EditorPicture.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -422,17 +424,25 @@ int run(const Options& options, std::ostream& out, std::ostream& err, bool showP
   session.applySettings(session.resolve(options.actions));
 
   AudioWriter writer(outputPath, format, source.sampleRate(), source.numChannels());
+  // Opened before the first block, so its idle ticks follow the audio.
+  const auto picture = options.editorPicture
+                           ? std::make_unique<EditorPicture>(session.plugin(), options.editorScale)
+                           : nullptr;
   RenderStats stats;
   {
     ProgressLine progress(err, showProgress);
     stats = session.render(
         source, writer, options.blockSize, options.delayCompensation, [&](int64_t done, int64_t total) {
           progress.update(done, total);
+          if (picture)
+            picture->advance(done, source.sampleRate());
         });
   }
   if (options.input && sameFile(*options.input, outputPath))
     throw Error("refusing to overwrite the input file '" + *options.input + "'");
   writer.commit();
+  if (picture)
+    picture->write(*options.editorPicture);
 
   const double rate = source.sampleRate();
   char seconds[32];
@@ -449,6 +459,9 @@ int run(const Options& options, std::ostream& out, std::ostream& err, bool showP
   out << "  output     " << levelLine(stats.output) << "\n";
   out << "  added sub  " << formatDb(stats.addedSubDb)
       << " dBFS RMS (output minus the aligned dry input, below " << static_cast<int>(kSubBandHz) << " Hz)\n";
+  if (picture)
+    out << "  editor     " << *options.editorPicture << " (scale " << options.editorScale << ", "
+        << picture->idleTicks() << " idle ticks)\n";
   out.flush();
 
   const std::string warning = "umbergrove-render: warning: ";

@@ -202,18 +202,18 @@ public:
   // ---- Size and scale ----
   int Width() const { return mWidth; }
   int Height() const { return mHeight; }
-  int FPS() const { return mFPS; }
+  int FPS() const override { return mFPS; }
   float GetDrawScale() const { return mDrawScale; }
-  float GetScreenScale() const { return mScreenScale; }
+  float GetScreenScale() const override { return mScreenScale; }
   int GetRoundedScreenScale() const;
   // Pixels per point of the backing image.
   float GetBackingPixelScale() const { return mDrawScale * mScreenScale; }
   // Size of the backing image in pixels.
-  int PixelWidth() const;
-  int PixelHeight() const;
+  int PixelWidth() const override;
+  int PixelHeight() const override;
   // Clamps the scale into the limits; redraws everything when anything changed.
   void Resize(int w, int h, float scale);
-  void SetScreenScale(float scale);
+  void SetScreenScale(float scale) override;
   void SetScaleConstraints(float lo, float hi);
   float GetMinScale() const { return mMinScale; }
   float GetMaxScale() const { return mMaxScale; }
@@ -233,7 +233,7 @@ public:
   // The pointer left the view.
   void OnMouseOut();
   // True when the key was used (by the text entry).
-  bool OnKeyDown(float x, float y, const IKeyPress& key);
+  bool OnKeyDown(float x, float y, const IKeyPress& key) override;
   void EnableMouseOver(bool enable);
   bool MouseOverEnabled() const { return mEnableMouseOver; }
   // Index of the topmost enabled control under (x, y), or -1. For a hover

@@ -17,6 +17,7 @@
 namespace iplug {
 namespace igraphics {
 class IGraphics;
+struct IKeyPress;
 
 // What the delegate needs of the graphics object; IGraphics implements it.
 class IGraphicsEditor {
@@ -35,10 +36,36 @@ public:
   virtual int Width() const = 0;
   virtual int Height() const = 0;
   virtual float GetDrawScale() const = 0;
+  // Frames per second of the editor's drawing.
+  virtual int FPS() const { return 0; }
   virtual void Resize(int w, int h, float scale) = 0;
   // Every control linked to paramIdx shows the value. The controls do not
   // report it back: it comes from the delegate.
   virtual void SetControlValueFromDelegate(int paramIdx, double normalizedValue) = 0;
+
+  // ---- For the format wrapper that hosts the window ----
+  // The screen's pixels per point (a host's content scale).
+  virtual float GetScreenScale() const { return 1.f; }
+  virtual void SetScreenScale(float scale) {}
+  // The window's size in pixels: points x draw scale x screen scale.
+  virtual int PixelWidth() const { return Width(); }
+  virtual int PixelHeight() const { return Height(); }
+  // A key the host passes on (coordinates in points); true when it was used.
+  virtual bool OnKeyDown(float x, float y, const IKeyPress& key) { return false; }
+  // A window platform whose events arrive on a connection the host's loop
+  // watches: its descriptor (-1 for none), the drain of its pending events,
+  // and the frame tick (every 1000 / FPS ms) that draws what is dirty.
+  virtual int GetEventFD() const { return -1; }
+  virtual void ProcessEvents() {}
+  virtual void OnFrameTimer() {}
+  // The host sized the window (pixels); the drawing keeps its own size.
+  virtual void SetWindowSize(int pixelW, int pixelH) {}
+  // Called with the new pixel size whenever the editor changes its own size
+  // (the corner resizer, a new screen scale), so the wrapper can ask its host.
+  virtual void SetSizeChangedFunc(std::function<void(int pixelW, int pixelH)> func) {}
+  // Draws what is dirty and writes the picture as a PNG file; false when the
+  // platform has no picture to write.
+  virtual bool WritePNG(const char* path) { return false; }
 };
 
 class IGEditorDelegate : public IEditorDelegate {
@@ -66,6 +93,9 @@ public:
   // its controls. Nothing happens while no editor is open.
   void CloseWindow();
   bool IsEditorOpen() const { return mGraphics != nullptr; }
+  // The open editor's size in points and draw scale, else the ones remembered
+  // from the last close; false when there are neither.
+  bool GetEditorSize(int& w, int& h, float& scale) const;
 
   // The open editor's graphics object, null while none is open. Graphics is
   // IGraphics by default; it need only be complete where this is called.

@@ -63,7 +63,8 @@ public:
   Steinberg::Vst::ParamValue getParamNormalized(Steinberg::Vst::ParamID id) override;
   Steinberg::tresult setParamNormalized(Steinberg::Vst::ParamID id,
                                         Steinberg::Vst::ParamValue value) override;
-  // No view until the editor exists.
+  // "editor": a new view of the editor (IPlugVST3View); null without an
+  // editor factory.
   Steinberg::IPlugView* createView(Steinberg::FIDString name) override;
 
   // IUnitInfo: the root unit with the program list of the factory presets.

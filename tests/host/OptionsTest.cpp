@@ -23,6 +23,8 @@ TEST(RenderOptions, DefaultsWithoutArguments) {
   EXPECT_FALSE(o.floatOutput);
   EXPECT_TRUE(o.actions.empty());
   EXPECT_FALSE(o.listPresets || o.listParams || o.help);
+  EXPECT_FALSE(o.editorPicture);
+  EXPECT_EQ(o.editorScale, 1.f);
 }
 
 TEST(RenderOptions, ReadsEveryOptionInBothSpellings) {
@@ -49,6 +51,10 @@ TEST(RenderOptions, ReadsEveryOptionInBothSpellings) {
   EXPECT_EQ(parse({"--block", "8192"}).blockSize, 8192);
   EXPECT_TRUE(parse({"-h"}).help);
   EXPECT_TRUE(parse({"--help"}).help);
+  const Options e = parse({"--editor", "ed.png", "--scale=0.67"});
+  EXPECT_EQ(*e.editorPicture, "ed.png");
+  EXPECT_EQ(e.editorScale, 0.67f);
+  EXPECT_EQ(parse({"--scale", "1.5", "--editor=e.png"}).editorScale, 1.5f);
 }
 
 TEST(RenderOptions, KeepsPresetAndSetActionsInCommandLineOrder) {
@@ -93,6 +99,15 @@ TEST(RenderOptions, RefusesMalformedCommandLines) {
       {{"--help=yes"}, "takes no value"},
       {{"--no-delay-compensation=1"}, "takes no value"},
       {{"--float=yes"}, "takes no value"},
+      {{"--editor"}, "needs a value"},
+      {{"--editor="}, "empty editor picture path"},
+      {{"--editor", "e.png", "--scale", "0.66"}, "outside 0.67..1.5"},
+      {{"--editor", "e.png", "--scale", "1.51"}, "outside 0.67..1.5"},
+      {{"--editor", "e.png", "--scale", "-1"}, "outside 0.67..1.5"},
+      {{"--editor", "e.png", "--scale", "1,2"}, "malformed scale"},
+      {{"--editor", "e.png", "--scale", "nan"}, "malformed scale"},
+      {{"--editor", "e.png", "--scale", ""}, "malformed scale"},
+      {{"--scale", "1.2"}, "give --editor PNG too"},
   };
   for (const auto& c : cases) {
     try {
@@ -123,6 +138,8 @@ TEST(RenderOptions, HelpNamesEveryOption) {
                              "--bundle",
                              "--list-presets",
                              "--list-params",
+                             "--editor",
+                             "--scale",
                              "--help"})
     EXPECT_NE(help.find(option), std::string::npos) << option;
 }

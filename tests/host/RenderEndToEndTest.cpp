@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cairo.h>
 #include <sndfile.h>
 
 #include <algorithm>
@@ -117,6 +118,41 @@ TEST_F(RenderEndToEnd, DemoRendersIntoTheCurrentFolder) {
   ASSERT_EQ(result.audio.numFrames(), demo.numFrames());
   // The plug-in added a sub-bass layer to the aligned demo.
   EXPECT_GT(addedSubBandRmsDb(result.audio, demo, 0), -35.0);
+}
+
+// The editor's picture: drawn at the scale asked for, the idle ticks follow the
+// rendered audio, and the audio is the same as without the picture.
+TEST_F(RenderEndToEnd, EditorPictureFollowsTheAudioWithoutChangingIt) {
+  const ToolRun plain = runTool(dir, {"-o", "plain.wav"});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  const struct {
+    const char* scale;
+    int w, h;
+  } cases[] = {{"1", 400, 450}, {"1.5", 600, 675}, {"0.67", 268, 302}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scale);
+    const ToolRun run = runTool(dir, {"-o", "pic.wav", "--editor", "ed.png", "--scale", c.scale});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    cairo_surface_t* png = cairo_image_surface_create_from_png(dir.file("ed.png").c_str());
+    ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
+    EXPECT_EQ(cairo_image_surface_get_width(png), c.w);
+    EXPECT_EQ(cairo_image_surface_get_height(png), c.h);
+    cairo_surface_destroy(png);
+    EXPECT_TRUE(readAudioFile(dir.file("pic.wav")).audio.channels ==
+                readAudioFile(dir.file("plain.wav")).audio.channels);
+
+    // One tick per 20 ms of the audio the plug-in ran (the demo plus its latency).
+    const auto at = run.out.find("latency    ");
+    ASSERT_NE(at, std::string::npos) << run.out;
+    const long latency = std::stol(run.out.substr(at + 11));
+    const long frames = static_cast<long>(makeDemoSignal().numFrames()) + latency;
+    const long ticks = frames * 1000 / 44100 / 20;
+    EXPECT_NE(run.out.find(std::to_string(ticks) + " idle ticks"), std::string::npos) << run.out;
+  }
+  const ToolRun unwritable = runTool(dir, {"-o", "x.wav", "--editor", "no/such/dir/ed.png"});
+  EXPECT_NE(unwritable.status, 0);
+  EXPECT_NE(unwritable.err.find("no/such/dir/ed.png"), std::string::npos) << unwritable.err;
 }
 
 // With the plug-in's Bypass on, its output is the dry input delayed by exactly the

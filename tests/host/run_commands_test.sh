@@ -48,6 +48,18 @@ printf '#!/usr/bin/env bash\necho "tool in $PWD with $*"\n' >"$repo/build/umberg
 chmod +x "$bin"/* "$repo/build/umbergrove-render"
 export PATH=$bin:$PATH CALLS=$log
 
+# The built-in demo also gets the editor's picture beside its audio; a render of
+# the user's own file or to a named output does not.
+for args in "" "--preset BigKick --set Sub_Level=3" "--block=64 --float" "--scale 1.5"; do
+  out=$(cd "$user" && "$repo/run" demo $args 2>/dev/null)
+  [ "$out" = "tool in $user with ${args:+$args }--editor umbergrove-demo.png" ] ||
+    fail "demo $args ran the tool as: $(tail -c 300 <<<"$out")"
+done
+for args in "-o x.wav" "--list-presets" "--editor e.png"; do
+  out=$(cd "$user" && "$repo/run" demo $args 2>/dev/null)
+  [ "$out" = "tool in $user with $args" ] || fail "demo $args ran the tool as: $(tail -c 300 <<<"$out")"
+done
+
 # Paths are the user's: the tool runs in the folder ./run was called from.
 : >"$log"
 out=$(cd "$user" && "$repo/run" demo bass.wav -o out.wav 2>"$work/err")

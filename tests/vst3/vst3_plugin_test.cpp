@@ -137,7 +137,12 @@ TEST_F(Vst3Plugin, AnswersTheInterfacesOfASingleComponentEffect) {
   auto attributes = vst3host::HostAttributeList::make();
   EXPECT_EQ(listener->setChannelContextInfos(attributes.get()), kResultOk);
 
-  EXPECT_EQ(ctl()->createView("editor"), nullptr);
+  // The editor has a view; nothing else does.
+  IPlugView* view = ctl()->createView("editor");
+  ASSERT_NE(view, nullptr);
+  view->release();
+  EXPECT_EQ(ctl()->createView("other"), nullptr);
+  EXPECT_EQ(ctl()->createView(nullptr), nullptr);
 }
 
 // --- parameters -------------------------------------------------------------

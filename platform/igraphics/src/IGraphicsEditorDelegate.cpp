@@ -57,6 +57,21 @@ void IGEditorDelegate::CloseWindow() {
   graphics->CloseWindow();
 }
 
+bool IGEditorDelegate::GetEditorSize(int& w, int& h, float& scale) const {
+  if (mGraphics) {
+    w = mGraphics->Width();
+    h = mGraphics->Height();
+    scale = mGraphics->GetDrawScale();
+    return true;
+  }
+  if (mLastWidth == 0 || mLastHeight == 0 || mLastScale == 0.f)
+    return false;
+  w = mLastWidth;
+  h = mLastHeight;
+  scale = mLastScale;
+  return true;
+}
+
 void IGEditorDelegate::LayoutUI(IGraphics* pGraphics) {
   if (mLayoutFunc && pGraphics)
     mLayoutFunc(pGraphics);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "IPlugVST3View.h"
 #include "vst3/strings.h"
 
 using namespace Steinberg;
@@ -219,12 +220,13 @@ tresult IPlugVST3::setParamNormalized(ParamID id, ParamValue value) {
   return result;
 }
 
-// The editor's view comes with the window layer. While a view is attached it
-// registers a Linux::IRunLoop timer of kIdleTimerMs with the host's frame and
-// calls OnTimer from its onTimer, on the host's UI thread; it opens and closes
-// the editor with OpenWindow and CloseWindow, and unregisters the timer in
-// removed(). Without a view nothing drives the idle tick.
-IPlugView* IPlugVST3::createView(FIDString) { return nullptr; }
+// While a view is attached, its run-loop timer drives the idle tick (OnTimer
+// every kIdleTimerMs on the host's UI thread); without one nothing does.
+IPlugView* IPlugVST3::createView(FIDString name) {
+  if (!name || std::strcmp(name, "editor") != 0 || !mMakeGraphicsFunc)
+    return nullptr;
+  return new IPlugVST3View(*this);
+}
 
 tresult IPlugVST3::getUnitInfo(int32 unitIndex, UnitInfo& info) {
   const tresult result = SingleComponentEffect::getUnitInfo(unitIndex, info);

@@ -7,7 +7,7 @@
 
 namespace Steinberg {
 
-class IPlugView; // editor views are not declared here
+class IPlugView; // declared in vst3/gui.h
 
 namespace Vst {
 

@@ -5,6 +5,7 @@
 #include "vst3/controller.h"
 #include "vst3/factory.h"
 #include "vst3/funknown.h"
+#include "vst3/gui.h"
 #include "vst3/host.h"
 #include "vst3/processor.h"
 #include "vst3/stream.h"
