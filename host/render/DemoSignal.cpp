@@ -74,7 +74,9 @@ Audio makeDemoSignal() {
   const double beatSeconds = 60.0 / kDemoTempoBpm;
   const size_t beat = static_cast<size_t>(beatSeconds * rate);
   const size_t eighth = beat / 2;
-  const size_t frames = beat * 4 * kDemoBars + static_cast<size_t>(0.5 * rate); // room for the last decay
+  // It ends on the last bass note, so an editor picture taken at the end of a
+  // render shows the music rather than its decay into silence.
+  const size_t frames = beat * 4 * kDemoBars;
 
   Audio audio;
   audio.sampleRate = rate;
