@@ -18,6 +18,7 @@
 #include "IPlugEditorDelegate.h"
 #include "IPlugParameter.h"
 #include "Umbergrove.h"
+#include "color_check.h"
 #include "controls.h"
 #include "plugin_harness.h"
 
@@ -136,13 +137,6 @@ struct LaidOutEditor {
   }
 };
 
-inline bool Near(const IColor& a, const IColor& b, int tol) {
-  return std::abs(a.A - b.A) <= tol && std::abs(a.R - b.R) <= tol && std::abs(a.G - b.G) <= tol &&
-         std::abs(a.B - b.B) <= tol;
-}
-
-inline std::string Str(const IColor& c) {
-  return "(" + std::to_string(c.A) + "," + std::to_string(c.R) + "," + std::to_string(c.G) + "," +
-         std::to_string(c.B) + ")";
-}
+using testsupport::Near;
+using testsupport::Str;
 } // namespace edtest

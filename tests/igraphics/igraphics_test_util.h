@@ -16,6 +16,7 @@
 #include "IGraphicsOffscreen.h"
 #include "IPlugEditorDelegate.h"
 #include "IPlugParameter.h"
+#include "color_check.h"
 
 namespace igtest {
 using namespace iplug::igraphics;
@@ -135,13 +136,6 @@ private:
   std::function<void(IGraphics&, IControl&)> mDraw;
 };
 
-inline bool Near(const IColor& a, const IColor& b, int tol = 2) {
-  return std::abs(a.A - b.A) <= tol && std::abs(a.R - b.R) <= tol && std::abs(a.G - b.G) <= tol &&
-         std::abs(a.B - b.B) <= tol;
-}
-
-inline std::string Str(const IColor& c) {
-  return "(" + std::to_string(c.A) + "," + std::to_string(c.R) + "," + std::to_string(c.G) + "," +
-         std::to_string(c.B) + ")";
-}
+using testsupport::Near;
+using testsupport::Str;
 } // namespace igtest

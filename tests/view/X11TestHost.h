@@ -4,6 +4,8 @@
 // loop that implements Linux::IRunLoop, and the plug frame that hands it out
 // and answers resizeView the way hosts do (onSize inside the call).
 
+#include <gtest/gtest.h>
+
 #include <poll.h>
 
 #include <chrono>
@@ -23,6 +25,17 @@ namespace x11test {
 // reason) when it cannot.
 bool StartServer(std::string& error);
 void StopServer();
+
+// One X server for a whole test program: register it with
+// ::testing::AddGlobalTestEnvironment(new x11test::ServerEnvironment).
+class ServerEnvironment : public ::testing::Environment {
+public:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(StartServer(error)) << error;
+  }
+  void TearDown() override { StopServer(); }
+};
 
 class RunLoop final
     : public vst3host::HostObject<RunLoop, Steinberg::IPlugFrame, Steinberg::Linux::IRunLoop> {

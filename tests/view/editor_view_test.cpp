@@ -28,15 +28,7 @@ using x11test::RunLoop;
 namespace {
 constexpr int kEditorW = 400, kEditorH = 450;
 
-class ServerEnvironment : public ::testing::Environment {
-public:
-  void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(x11test::StartServer(error)) << error;
-  }
-  void TearDown() override { x11test::StopServer(); }
-};
-const auto* const gServer = ::testing::AddGlobalTestEnvironment(new ServerEnvironment);
+const auto* const gServer = ::testing::AddGlobalTestEnvironment(new x11test::ServerEnvironment);
 
 struct Picture {
   int w = 0, h = 0;

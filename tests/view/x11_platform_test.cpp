@@ -21,15 +21,7 @@
 using namespace igtest;
 
 namespace {
-class ServerEnvironment : public ::testing::Environment {
-public:
-  void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(x11test::StartServer(error)) << error;
-  }
-  void TearDown() override { x11test::StopServer(); }
-};
-const auto* const gServer = ::testing::AddGlobalTestEnvironment(new ServerEnvironment);
+const auto* const gServer = ::testing::AddGlobalTestEnvironment(new x11test::ServerEnvironment);
 
 struct X11Editor {
   TempDir dir;
