@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "EditorArt.h"
 #include "IPlugVST3OffscreenView.h"
 #include "X11TestHost.h"
 #include "vst3/Vst3TestHost.h"
@@ -24,6 +25,7 @@
 using namespace Steinberg;
 using vst3host::ComPtr;
 using x11test::RunLoop;
+namespace art = umbergrove::art;
 
 namespace {
 constexpr int kEditorW = 400, kEditorH = 450;
@@ -50,6 +52,29 @@ int Differences(const Picture& a, const Picture& b) {
   for (size_t i = 0; i < a.rgb.size(); ++i)
     n += a.rgb[i] != b.rgb[i];
   return n;
+}
+
+// The middle of the Fill Below marker in a picture at scale 1, in pixels from
+// the left edge; -1 when there is none. It is the only upright line in the
+// spectrum field that is strongly red without green: the band it closes is
+// dimmer, the grid grey, the curves low and short within a column.
+double MarkerColumn(const Picture& p) {
+  const art::Rect& s = art::kSpectrumBounds;
+  const int top = static_cast<int>(s.T) + 4, bottom = static_cast<int>(s.B) - 4;
+  double sum = 0;
+  int n = 0;
+  for (int x = static_cast<int>(s.L) + 2; x < static_cast<int>(s.R) - 2; ++x) {
+    int red = 0;
+    for (int y = top; y < bottom; ++y) {
+      const uint32_t px = p.At(x, y);
+      red += ((px >> 16) & 0xFF) >= 100 && ((px >> 8) & 0xFF) < 80;
+    }
+    if (red > (bottom - top) * 3 / 4) {
+      sum += x + 0.5;
+      ++n;
+    }
+  }
+  return n ? sum / n : -1;
 }
 
 class EditorHost : public ::testing::Test {
@@ -311,6 +336,87 @@ TEST_F(EditorHost, KeysFromTheHostFeedTheTextEntry) {
   EXPECT_NEAR(ctl->normalizedParamToPlain(2, ctl->getParamNormalized(2)), 80.0, 1e-6);
   // The entry is closed: keys are the host's again.
   EXPECT_EQ(view->onKeyDown(u'1', 0, 0), kResultFalse);
+}
+
+TEST_F(EditorHost, DraggingTheFillBelowHandleIsOneGestureAndMovesTheMarker) {
+  if (Offscreen().Blank())
+    GTEST_SKIP() << "this build's editor has no layout yet";
+  constexpr Vst::ParamID kFillBelowId = 2;
+  Vst::IEditController* ctl = plug->controller();
+  const auto cutoff = [&] {
+    return ctl->normalizedParamToPlain(kFillBelowId, ctl->getParamNormalized(kFillBelowId));
+  };
+  // Where the display puts a cut-off: six octaves above 20 Hz across the field.
+  const auto markerX = [](double hz) {
+    const art::Rect& s = art::kSpectrumBounds;
+    return s.L + s.W() * std::log2(hz / 20.0) / 6.0;
+  };
+  // Audio runs, so that the idle tick redraws the display.
+  vst3host::ProcessConfig config;
+  std::string error;
+  ASSERT_TRUE(plug->startProcessing(config, error)) << error;
+  std::vector<float> l(512), r(512), ol(512), orr(512);
+  for (size_t i = 0; i < l.size(); ++i)
+    l[i] = r[i] = 0.5f * std::sin(0.05f * static_cast<float>(i));
+  const float* in[] = {l.data(), r.data()};
+  float* out[] = {ol.data(), orr.data()};
+  const auto runWithAudio = [&](int ms) {
+    for (int t = 0; t < ms; t += 10) {
+      plug->process(in, out, 512);
+      frame->Run(10);
+    }
+    XSync(display, False);
+  };
+  ASSERT_EQ(Attach(), kResultTrue);
+  runWithAudio(300);
+  const Window w = EditorWindow();
+  const double valueBefore = plug->normalizedValue(kFillBelowId), hzBefore = cutoff();
+  const double columnBefore = MarkerColumn(Grab(w));
+  EXPECT_NEAR(columnBefore, markerX(hzBefore), 1.5);
+
+  // Pressed on the handle, which stands value x (track - handle) along the
+  // track's top row, and dragged right along the track.
+  const art::ControlPlace& slider = art::kControls[art::kFillBelowSliderRow];
+  const art::BitmapSpec& handle = art::kBitmaps[art::kSliderHandleBitmap];
+  const double travel = art::kSliderTrackLength - art::FrameWidthPts(handle);
+  const int x0 =
+      static_cast<int>(std::lround(slider.x + valueBefore * travel + 0.5 * art::FrameWidthPts(handle)));
+  const int y0 = static_cast<int>(std::lround(slider.y + 0.5 * art::FrameHeightPts(handle)));
+  constexpr int kDrag = 40;
+  plug->componentHandler().clear();
+  MoveTo(w, x0, y0);
+  Settle(40);
+  Button(true);
+  Settle(40);
+  for (int step = 1; step <= 4; ++step) {
+    MoveTo(w, x0 + kDrag * step / 4, y0 + step % 2); // a hand is never quite level
+    Settle(40);
+  }
+  Button(false);
+  runWithAudio(300);
+
+  using Kind = vst3host::ComponentHandler::EditKind;
+  const auto edits = plug->componentHandler().edits();
+  ASSERT_GE(edits.size(), 3u);
+  EXPECT_EQ(edits.front().kind, Kind::Begin);
+  EXPECT_EQ(edits.back().kind, Kind::End);
+  double last = valueBefore;
+  for (size_t i = 1; i + 1 < edits.size(); ++i) {
+    EXPECT_EQ(edits[i].kind, Kind::Perform) << i;
+    EXPECT_GE(edits[i].value, last) << i;
+    last = edits[i].value;
+  }
+  for (const auto& e : edits)
+    EXPECT_EQ(e.id, kFillBelowId);
+  // Relative: the value moved by the drag's share of the handle's travel.
+  EXPECT_NEAR(last, valueBefore + kDrag / travel, 0.005);
+  EXPECT_EQ(plug->normalizedValue(kFillBelowId), last);
+  const double hzAfter = cutoff();
+  EXPECT_GT(hzAfter, hzBefore);
+
+  const double columnAfter = MarkerColumn(Grab(w));
+  EXPECT_NEAR(columnAfter, markerX(hzAfter), 1.5);
+  EXPECT_NEAR(columnAfter - columnBefore, markerX(hzAfter) - markerX(hzBefore), 2.0);
 }
 
 // A host that closes the editor in answer to an edit: removed() and the last
