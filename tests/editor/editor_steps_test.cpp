@@ -11,13 +11,15 @@ using namespace edtest;
 namespace {
 struct OpenEditor {
   std::unique_ptr<Umbergrove> plug;
-  IGraphicsOffscreen* g = nullptr;
+  // The plug-in's own graphics object: opened without a parent window it
+  // draws into an image, as the offscreen one does.
+  IGraphicsCairo* g = nullptr;
   explicit OpenEditor(double rate = 44100, int nChans = 2) : plug(test::MakePlugin(rate, nChans, 1024)) {
     Open();
   }
   void Open() {
     plug->OpenWindow(nullptr);
-    g = plug->GetUI<IGraphicsOffscreen>();
+    g = plug->GetUI<IGraphicsCairo>();
   }
   IVSpectrumControl* Spectrum() const {
     return dynamic_cast<IVSpectrumControl*>(g->GetControlWithTag(kSpectrumControlTag));

@@ -132,7 +132,7 @@ TEST(EditorLayout, ReopeningThroughThePlugInGivesTheSameControls) {
   auto plug = test::MakePlugin(44100, 2, 512);
   for (int opening = 0; opening < 2; ++opening) {
     ASSERT_NE(plug->OpenWindow(nullptr), nullptr);
-    auto* g = plug->GetUI<IGraphicsOffscreen>();
+    auto* g = plug->GetUI<IGraphicsCairo>();
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(g->Width(), 400);
     EXPECT_EQ(g->Height(), 450);
