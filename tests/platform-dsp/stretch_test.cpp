@@ -182,6 +182,43 @@ TEST(SignalsmithStretch, ChordKeepsBothNotes) {
   EXPECT_LE(rest, -35.0);
 }
 
+// Equal-level chords with notes 20 Hz or more apart, several within the
+// width of one analysis lobe: every note comes out at half its frequency and
+// at its level, and nothing else in 5-400 Hz comes within 60 dB.
+class CloseChord : public ::testing::TestWithParam<std::vector<double>> {};
+
+TEST_P(CloseChord, EveryNoteResolvedAndNothingElse) {
+  const auto& notes = GetParam();
+  const double amplitude = 0.3;
+  // 0.67 Hz resolution: lines a few hertz beside a note are caught too.
+  const int analysisLen = 65536, start = 3 * kBlock;
+  Signal x(size_t(start + analysisLen), 0.f);
+  for (double f : notes)
+    add(x, sine(f, amplitude, start + analysisLen));
+  const auto y = runMono(x);
+  const float* out = y.data() + start;
+  std::vector<double> wanted;
+  std::vector<double> levelsDb;
+  for (double f : notes) {
+    const auto tone = measure::FitTone(out, analysisLen, f / 2 - 2, f / 2 + 2, kRate);
+    EXPECT_LE(std::fabs(measure::Cents(tone.freqHz, f / 2)), 5.0) << f << " Hz";
+    levelsDb.push_back(20 * std::log10(tone.amplitude / amplitude));
+    wanted.push_back(f / 2);
+  }
+  const double strongest = *std::max_element(levelsDb.begin(), levelsDb.end());
+  for (size_t i = 0; i < notes.size(); ++i)
+    EXPECT_GE(levelsDb[i], strongest - 1.5) << notes[i] << " Hz";
+  const double other = measure::OtherLineDb(out, analysisLen, wanted, 5, 400, kRate);
+  RecordProperty("otherLineDb", std::to_string(other));
+  EXPECT_LE(other, -60.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(TwentyHertzApartOrMore, CloseChord,
+                         ::testing::Values(std::vector<double>{82.5, 110, 146.8},
+                                           std::vector<double>{55, 73.4, 98},
+                                           std::vector<double>{98, 123.5, 146.8},
+                                           std::vector<double>{110, 165}));
+
 TEST(SignalsmithStretch, StereoChannelsAreIndependent) {
   const int analysisLen = 16384, start = 3 * kBlock, len = start + analysisLen;
   // Same signal on both channels: bit-identical output.
