@@ -113,6 +113,20 @@ INSTANTIATE_TEST_SUITE_P(
                       SteadyCase{261.63, 5, -50}, SteadyCase{301.5, 5, -50}, SteadyCase{349.2, 5, -50},
                       SteadyCase{400, 5, -50}));
 
+// Frame-to-frame wobble in a tone's estimate (from its own negative-
+// frequency image, say) mixes it with the hop rate (57.4 Hz here): lines
+// beside the output. None may come within 60 dB of the tone.
+TEST(SignalsmithStretch, SteadySinesCarryNoHopRateLines) {
+  const int analysisLen = 65536, start = 3 * kBlock;
+  for (double freq :
+       {40.0, 45.3, 50.0, 53.0, 55.0, 62.0, 68.0, 80.0, 93.3, 123.47, 165.0, 240.0, 325.0, 400.0}) {
+    const auto y = runMono(sine(freq, 0.5, start + analysisLen));
+    const double other = measure::OtherLineDb(y.data() + start, analysisLen, {freq / 2}, 5, 400, kRate);
+    RecordProperty("otherLineDb" + std::to_string(int(freq)), std::to_string(other));
+    EXPECT_LE(other, -60.0) << freq << " Hz";
+  }
+}
+
 // Exponential sweep 55 -> 220 Hz over 4 s against half the input frequency at
 // the same latency-aligned moment.
 TEST(SignalsmithStretch, FollowsSlowSweepWithinCents) {
