@@ -54,6 +54,11 @@ constexpr int kFitRadius = 4;
 constexpr int kMaxFit = 4;
 constexpr int kMaxFitBins = 24;
 constexpr int kFitIterations = 12;
+// Fit steps per frame and channel: what a steady chord needs with a margin,
+// and a bound on the cost where nothing fits (noise).
+constexpr int kFitBudget = 24;
+constexpr double kFitTolerance = 1e-2; // a step gaining less than this share ends a fit
+constexpr float kRetryShare = 1e-2f;   // lobes this close to the band's top get restarts
 // Unexplained share of a lobe's energy that calls for a joint fit, that ends
 // adding components, and that a joint fit must reach to be used.
 constexpr float kLobeFlagged = 1e-5f;
@@ -63,8 +68,8 @@ constexpr float kMinSeparation = 0.7f; // bins between fitted components
 constexpr float kLobeEdge = 1e-3f;     // a lobe's extent: down to 30 dB below its top
 constexpr float kRunGap = 4.f;         // bins between peaks of one lobe
 constexpr int kFitBand = 48;           // bins (about 700 Hz) where notes are fitted jointly
-constexpr float kFitFloor = 1e-6f;     // lobes weaker than this share of the strongest are left
-constexpr int kMaxLobeFits = 8;        // joint fits per frame and channel
+constexpr float kFitFloor = 1e-3f;     // lobes weaker than this share of the strongest are left
+constexpr int kMaxLobeFits = 4;        // joint fits per frame and channel
 // Fourier sine series of theta * (1 + cos theta) / 2 on [-pi, pi): the Hann
 // window weighted by time, from four spectrum taps on each side.
 constexpr double kTimeSeries[4] = {0.75, 1.0 / 6.0, -1.0 / 24.0, 1.0 / 60.0};
@@ -195,6 +200,8 @@ struct ShifterEngine::State {
   // components of the lobe being fitted (complex amplitude c: the sinusoid
   // reads c W(k - f) + conj(c) W(k + f) on bin k).
   std::vector<float> resRe, resIm;
+  float bandTop = 0.f;      // strongest power of the band
+  int fitBudget = 0;        // fit steps left in this frame
   std::vector<int> lobeBin; // lobes of the band; negative where unexplained
   float fitFreq[kMaxFit] = {}, fitRe[kMaxFit] = {}, fitIm[kMaxFit] = {};
 
@@ -303,7 +310,7 @@ struct ShifterEngine::State {
   int findPeaks(float edgeStep) noexcept;
   void modelPeak(float f, float cr, float ci, float sign) noexcept;
   float fitJointly(int m, int lo, int hiBin) noexcept;
-  int resolveClose(int count) noexcept;
+  int resolveClose(const Channel& ch, int count) noexcept;
   int fitLobe(int first, int last, int m, int count) noexcept;
   void sortFit(int m) noexcept {
     for (int a = 1; a < m; ++a)
@@ -549,7 +556,7 @@ inline float ShifterEngine::State::fitJointly(int m, int lo, int hiBin) noexcept
   double resid[2][kMaxFitBins], jac[2 * kMaxFitBins][3 * kMaxFit];
   double cost = evaluate(par, resid, jac);
   double lambda = 1e-3;
-  for (int it = 0; it < kFitIterations; ++it) {
+  for (int it = 0; it < kFitIterations && fitBudget > 0; ++it, --fitBudget) {
     double a[3 * kMaxFit][3 * kMaxFit + 1];
     for (int r = 0; r < np; ++r) {
       for (int c = 0; c <= r; ++c) {
@@ -564,7 +571,7 @@ inline float ShifterEngine::State::fitJointly(int m, int lo, int hiBin) noexcept
       a[r][np] = g;
     }
     for (int r = 0; r < np; ++r)
-      a[r][r] *= 1.0 + lambda;
+      a[r][r] = a[r][r] * (1.0 + lambda) + 1e-12;
     // Gaussian elimination with partial pivoting.
     bool solved = true;
     for (int c = 0; c < np && solved; ++c) {
@@ -602,9 +609,12 @@ inline float ShifterEngine::State::fitJointly(int m, int lo, int hiBin) noexcept
     double trialResid[2][kMaxFitBins];
     const double trialCost = evaluate(trial, trialResid, nullptr);
     if (trialCost < cost) {
+      const bool settled = cost - trialCost < kFitTolerance * cost;
       std::memcpy(par, trial, sizeof(double) * size_t(np));
       cost = evaluate(par, resid, jac);
       lambda = std::max(lambda * 0.3, 1e-9);
+      if (settled)
+        break;
     } else {
       lambda *= 10;
     }
@@ -646,7 +656,7 @@ inline int ShifterEngine::State::fitLobe(int first, int last, int m, int count) 
   for (int k = lo; k <= hiBin; ++k)
     total += power[size_t(k)];
   float left = 0.f;
-  for (int round = 0; round < 2 * kMaxFit; ++round) {
+  for (int round = 0; round < 2 * kMaxFit && fitBudget > 0; ++round) {
     left = fitJointly(m, lo, hiBin);
     sortFit(m);
     // Two components on one note: merge them and fit again.
@@ -702,7 +712,8 @@ inline int ShifterEngine::State::fitLobe(int first, int last, int m, int count) 
   const float mid = 0.5f * static_cast<float>(a + b);
   const float spreadLo = std::min(static_cast<float>(a) + 1.5f, mid),
               spreadHi = std::max(static_cast<float>(b) - 1.5f, mid);
-  for (int tries = 2; tries <= kMaxFit && !(left < kLobeAccepted * total); ++tries) {
+  const int lastTry = lobeTop > kRetryShare * bandTop ? kMaxFit : 1;
+  for (int tries = 2; tries <= lastTry && fitBudget > 0 && !(left < kLobeAccepted * total); ++tries) {
     for (int j = 0; j < m; ++j)
       modelPeak(fitFreq[j], fitRe[j], fitIm[j], 1.f);
     m = tries;
@@ -760,7 +771,7 @@ inline int ShifterEngine::State::fitLobe(int first, int last, int m, int count) 
 // Models every peak, then fits jointly each lobe (with the lobes within
 // kRunGap bins of it) that the peaks leave largely unexplained, strongest
 // region first, within a band and a budget that bound the cost on noise.
-inline int ShifterEngine::State::resolveClose(int count) noexcept {
+inline int ShifterEngine::State::resolveClose(const Channel& ch, int count) noexcept {
   const int half = n / 2;
   const int end = std::min({limitBin, half - 1, kFitBand});
   std::memcpy(resRe.data(), hannRe.data(), sizeof(float) * size_t(half + 1));
@@ -770,6 +781,8 @@ inline int ShifterEngine::State::resolveClose(int count) noexcept {
     top = std::max(top, power[size_t(k)]);
   if (!(top > 0.f))
     return count;
+  bandTop = top;
+  fitBudget = kFitBudget;
   for (int i = 0; i < count && peakFreq[i] < static_cast<float>(end + kModelRadius); ++i)
     modelPeak(peakFreq[i],
               0.5f * peakAmp[i] * std::cos(peakPhase[i]),
@@ -795,7 +808,7 @@ inline int ShifterEngine::State::resolveClose(int count) noexcept {
   // one, from the top down so that the peak indices below stay valid.
   int fits = 0;
   int upper = count - 1;
-  for (int r = lobes - 1; r >= 0 && fits < kMaxLobeFits;) {
+  for (int r = lobes - 1; r >= 0 && fits < kMaxLobeFits && fitBudget > 0;) {
     int first = r;
     bool flagged = lobeBin[size_t(r)] < 0;
     while (first > 0 && std::abs(lobeBin[size_t(first)]) - std::abs(lobeBin[size_t(first - 1)]) <= kRunGap) {
@@ -808,6 +821,17 @@ inline int ShifterEngine::State::resolveClose(int count) noexcept {
       continue;
     const float regionLo = static_cast<float>(std::abs(lobeBin[size_t(first)])) - 1.f;
     const float regionHi = static_cast<float>(std::abs(lobeBin[size_t(last)])) + 1.f;
+    // Notes of the run lie inside its extent down to 30 dB below its top.
+    int extentLo = std::abs(lobeBin[size_t(first)]), extentHi = std::abs(lobeBin[size_t(last)]);
+    float runTop = 0.f;
+    for (int l = first; l <= last; ++l)
+      runTop = std::max(runTop, pw[std::abs(lobeBin[size_t(l)])]);
+    while (extentLo > 0 && pw[extentLo - 1] > kLobeEdge * runTop && extentLo > regionLo - kRunGap)
+      --extentLo;
+    while (extentHi < end && pw[extentHi + 1] > kLobeEdge * runTop && extentHi < regionHi + kRunGap)
+      ++extentHi;
+    const float seedLo = std::min(regionLo, static_cast<float>(extentLo) + 1.f);
+    const float seedHi = std::max(regionHi, static_cast<float>(extentHi) - 1.f);
     while (upper >= 0 && peakFreq[upper] > regionHi)
       --upper;
     int peakFirst = upper + 1;
@@ -817,15 +841,39 @@ inline int ShifterEngine::State::resolveClose(int count) noexcept {
     upper = peakFirst - 1;
     if (peakLast - peakFirst + 1 > kMaxFit)
       continue;
-    // Seeds: the peaks there, and the lobes no peak stands for.
+    // Seeds: the components the last frame found there (a steady chord
+    // fits again in a step or two), the peaks no such component stands for,
+    // and the lobes neither stands for.
     int m = 0;
-    for (int i = peakFirst; i <= peakLast; ++i, ++m) {
+    const float w0 = lookup(hannTable, 0.f);
+    for (int j = 0; j < ch.prevCount && m < kMaxFit; ++j) {
+      const float f = ch.prevBin[j];
+      if (f < seedLo || f > seedHi)
+        continue;
+      const int k = std::clamp(static_cast<int>(std::lround(f)), 0, half);
+      fitFreq[m] = f;
+      fitRe[m] = 0.5f * resRe[size_t(k)] / w0;
+      fitIm[m] = 0.5f * resIm[size_t(k)] / w0;
+      modelPeak(fitFreq[m], fitRe[m], fitIm[m], -1.f);
+      ++m;
+    }
+    const int previous = m;
+    for (int i = peakFirst; i <= peakLast; ++i) {
+      bool covered = m == kMaxFit;
+      for (int j = 0; j < previous && !covered; ++j)
+        covered = std::fabs(fitFreq[j] - peakFreq[i]) < 1.f;
+      const float cr = 0.5f * peakAmp[i] * std::cos(peakPhase[i]),
+                  ci = 0.5f * peakAmp[i] * std::sin(peakPhase[i]);
+      if (covered) {
+        modelPeak(peakFreq[i], cr, ci, 1.f); // the seeds stand for it
+        continue;
+      }
       fitFreq[m] = peakFreq[i];
-      fitRe[m] = 0.5f * peakAmp[i] * std::cos(peakPhase[i]);
-      fitIm[m] = 0.5f * peakAmp[i] * std::sin(peakPhase[i]);
+      fitRe[m] = cr;
+      fitIm[m] = ci;
+      ++m;
     }
     const int peaksThere = m;
-    const float w0 = lookup(hannTable, 0.f);
     for (int l = first; l <= last && m < kMaxFit; ++l) {
       const int k = std::abs(lobeBin[size_t(l)]);
       bool covered = false;
@@ -981,7 +1029,7 @@ inline void ShifterEngine::State::overlapAdd(Channel& ch, int centre) noexcept {
 
 void ShifterEngine::State::processFrame(Channel& ch, int centre) noexcept {
   const float edgeStep = analyseFrame(ch, centre);
-  const int count = resolveClose(findPeaks(edgeStep));
+  const int count = resolveClose(ch, findPeaks(edgeStep));
   continuePhases(ch, count);
   synthesisePeaks(ch, centre, count);
   shiftAboveLimit();
