@@ -357,6 +357,25 @@ TEST(SignalsmithStretch, ResetSilencesAndUnconfiguredChannelsAreUntouched) {
     ASSERT_EQ(v, 0.f);
 }
 
+// Digital silence after music: once the last frame that saw the music has
+// played out (one block of delay plus one of window), the output is exact
+// zeros until the first frame that sees the music again, on both channels;
+// the music afterwards plays as before.
+TEST(SignalsmithStretch, DigitalSilenceGivesExactSilence) {
+  const int len = 12 * kBlock;
+  Signal music = sine(98, 0.4, len);
+  add(music, sine(131, 0.2, len));
+  Signal gap = music;
+  std::fill(gap.begin() + 3 * kBlock, gap.begin() + 8 * kBlock, 0.f);
+  const auto out = runShifter({gap, gap});
+  for (int c = 0; c < 2; ++c) {
+    for (int i = 5 * kBlock; i < 8 * kBlock; ++i)
+      ASSERT_EQ(out[size_t(c)][size_t(i)], 0.f) << "channel " << c << " at " << i;
+    const auto tone = measure::FitTone(out[size_t(c)].data() + 10 * kBlock, 2 * kBlock, 44, 54, kRate);
+    EXPECT_NEAR(20 * std::log10(tone.amplitude / 0.4), 0, 0.5);
+  }
+}
+
 TEST(SignalsmithStretch, ProcessAndChannelSwitchAllocateNothing) {
   // The counter does see allocations.
   AllocCounter::start();

@@ -158,6 +158,17 @@ bool allFinite(const float* x, size_t count) noexcept {
   return carry == 0;
 }
 
+// True when every sample is +0 (digital silence).
+bool allZero(const float* x, size_t count) noexcept {
+  uint32_t bits = 0;
+  for (size_t i = 0; i < count; ++i) {
+    uint32_t b;
+    std::memcpy(&b, x + i, sizeof b);
+    bits |= b;
+  }
+  return bits == 0;
+}
+
 } // namespace
 
 struct ShifterEngine::State {
@@ -168,6 +179,9 @@ struct ShifterEngine::State {
     // Peaks of the previous frame, ascending in frequency.
     std::vector<float> prevBin, prevInPhase, prevOutPhase;
     int prevCount = 0;
+    // Whole blocks of digital silence in a row in the history (2: all of it).
+    // Frames of a silent history add nothing and are skipped.
+    int silentBlocks = 2;
   };
 
   int n = 0, hop = 0;
@@ -218,6 +232,7 @@ struct ShifterEngine::State {
       std::fill(ch.accum.begin(), ch.accum.end(), 0.f);
       std::fill(ch.output.begin(), ch.output.end(), 0.f);
       ch.prevCount = 0;
+      ch.silentBlocks = 2;
     }
     nextCentre = firstCentre();
     centreMod = 0;
@@ -1206,11 +1221,19 @@ void ShifterEngine::processBlock() noexcept {
   const int n = block_;
   if (n <= 0)
     return;
+  for (int c = 0; c < channels_; ++c) {
+    auto& ch = s.channels[size_t(c)];
+    const bool silent = allZero(ch.history.data() + n, size_t(n));
+    ch.silentBlocks = silent ? std::min(ch.silentBlocks + 1, 2) : 0;
+    if (ch.silentBlocks == 2)
+      ch.prevCount = 0; // what the skipped frames would have found
+  }
   const int last = 3 * n / 2 - 1;
   int centre = s.nextCentre;
   for (; centre <= last; centre += s.hop) {
     for (int c = 0; c < channels_; ++c)
-      s.processFrame(s.channels[size_t(c)], centre);
+      if (s.channels[size_t(c)].silentBlocks < 2)
+        s.processFrame(s.channels[size_t(c)], centre);
     s.centreMod = (s.centreMod + s.hop) % n;
   }
   s.nextCentre = centre - n;
