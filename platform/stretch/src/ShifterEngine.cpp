@@ -540,26 +540,25 @@ inline float ShifterEngine::State::fitJointly(int m, int lo, int hiBin) noexcept
     par[3 * j + 2] = fitFreq[j];
   }
   // Residual (and, when jac is given, the Jacobian) at parameters x.
-  auto evaluate = [&](const double* x, double(*resid)[kMaxFitBins], double(*jac)[3 * kMaxFit]) {
+  // Jacobian by column: the real parts of the bins' residuals, then the
+  // imaginary parts. Columns of c's real part (3j) touch only the first,
+  // of its imaginary part (3j + 1) only the second; frequencies both.
+  auto evaluate = [&](const double* x, double(*resid)[kMaxFitBins], double(*jac)[2 * kMaxFitBins]) {
     double cost = 0;
     for (int b = 0; b < bins; ++b) {
-      const double k = lo + b;
+      const float k = static_cast<float>(lo + b);
       double mr = 0, mi = 0;
       for (int j = 0; j < m; ++j) {
-        const double f = x[3 * j + 2];
-        const double u = lookup(hannTable, float(k - f)), v = lookup(hannTable, float(k + f));
+        const float f = static_cast<float>(x[3 * j + 2]);
+        const double u = lookup(hannTable, k - f), v = lookup(hannTable, k + f);
         mr += x[3 * j] * (u + v);
         mi += x[3 * j + 1] * (u - v);
         if (jac) {
-          const double du = slope(float(k - f)), dv = slope(float(k + f));
-          double* re = jac[2 * b];
-          double* im = jac[2 * b + 1];
-          re[3 * j] = u + v;
-          re[3 * j + 1] = 0;
-          re[3 * j + 2] = x[3 * j] * (dv - du);
-          im[3 * j] = 0;
-          im[3 * j + 1] = u - v;
-          im[3 * j + 2] = -x[3 * j + 1] * (du + dv);
+          const double du = slope(k - f), dv = slope(k + f);
+          jac[3 * j][b] = u + v;
+          jac[3 * j + 1][bins + b] = u - v;
+          jac[3 * j + 2][b] = x[3 * j] * (dv - du);
+          jac[3 * j + 2][bins + b] = -x[3 * j + 1] * (du + dv);
         }
       }
       resid[0][b] = target[0][b] - mr;
@@ -568,21 +567,32 @@ inline float ShifterEngine::State::fitJointly(int m, int lo, int hiBin) noexcept
     }
     return cost;
   };
-  double resid[2][kMaxFitBins], jac[2 * kMaxFitBins][3 * kMaxFit];
+  // Rows [first, end) where column c is not zero.
+  auto rowsOf = [&](int c, int& first, int& end) {
+    first = (c % 3 == 1) ? bins : 0;
+    end = (c % 3 == 0) ? bins : 2 * bins;
+  };
+  double resid[2][kMaxFitBins], jac[3 * kMaxFit][2 * kMaxFitBins];
+  const double* residRows = &resid[0][0]; // real parts, then (at kMaxFitBins) imaginary
   double cost = evaluate(par, resid, jac);
   double lambda = 1e-3;
   for (int it = 0; it < kFitIterations && fitBudget > 0; ++it, --fitBudget) {
     double a[3 * kMaxFit][3 * kMaxFit + 1];
     for (int r = 0; r < np; ++r) {
+      int rFirst, rEnd;
+      rowsOf(r, rFirst, rEnd);
       for (int c = 0; c <= r; ++c) {
+        int cFirst, cEnd;
+        rowsOf(c, cFirst, cEnd);
+        const int from = std::max(rFirst, cFirst), to = std::min(rEnd, cEnd);
         double sum = 0;
-        for (int row = 0; row < 2 * bins; ++row)
-          sum += jac[row][r] * jac[row][c];
+        for (int row = from; row < to; ++row)
+          sum += jac[r][row] * jac[c][row];
         a[r][c] = a[c][r] = sum;
       }
       double g = 0;
-      for (int b = 0; b < bins; ++b)
-        g += jac[2 * b][r] * resid[0][b] + jac[2 * b + 1][r] * resid[1][b];
+      for (int row = rFirst; row < rEnd; ++row)
+        g += jac[r][row] * (row < bins ? residRows[row] : residRows[kMaxFitBins + row - bins]);
       a[r][np] = g;
     }
     for (int r = 0; r < np; ++r)
