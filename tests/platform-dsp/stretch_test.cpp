@@ -220,6 +220,8 @@ TEST_P(CloseChord, EveryNoteResolvedAndNothingElse) {
     wanted.push_back(f / 2);
   }
   const double strongest = *std::max_element(levelsDb.begin(), levelsDb.end());
+  RecordProperty("weakestDb",
+                 std::to_string(*std::min_element(levelsDb.begin(), levelsDb.end()) - strongest));
   for (size_t i = 0; i < notes.size(); ++i)
     EXPECT_GE(levelsDb[i], strongest - 1.5) << notes[i] << " Hz";
   const double other = measure::OtherLineDb(out, analysisLen, wanted, 5, 400, kRate);

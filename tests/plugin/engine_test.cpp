@@ -163,13 +163,19 @@ TEST(EngineSub, CloseChordsComeOutNoteForNote) {
     const Stereo out = test::Run(*plug, in, 512);
     const std::vector<float> y(out.l.begin() + long(start), out.l.end());
     std::vector<double> wanted, levels;
+    double worstCents = 0;
     for (double hz : notes) {
       const auto tone = measure::FitTone(y.data(), int(len), hz / 2 - 2, hz / 2 + 2, rate);
-      EXPECT_LE(std::fabs(measure::Cents(tone.freqHz, hz / 2)), 5.0) << hz;
+      const double cents = std::fabs(measure::Cents(tone.freqHz, hz / 2));
+      worstCents = std::max(worstCents, cents);
+      EXPECT_LE(cents, 5.0) << hz;
       wanted.push_back(hz / 2);
       levels.push_back(20 * std::log10(tone.amplitude));
     }
     const double strongest = *std::max_element(levels.begin(), levels.end());
+    RecordProperty("worstCents" + std::to_string(int(notes[0])), std::to_string(worstCents));
+    RecordProperty("weakestDb" + std::to_string(int(notes[0])),
+                   std::to_string(*std::min_element(levels.begin(), levels.end()) - strongest));
     for (size_t i = 0; i < notes.size(); ++i)
       EXPECT_GE(levels[i], strongest - 1.5) << notes[i];
     const double other = measure::OtherLineDb(y.data(), int(len), wanted, 5, 400, rate);
