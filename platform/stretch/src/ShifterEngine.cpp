@@ -572,11 +572,15 @@ inline float ShifterEngine::State::fitJointly(int m, int lo, int hiBin) noexcept
     first = (c % 3 == 1) ? bins : 0;
     end = (c % 3 == 0) ? bins : 2 * bins;
   };
-  double resid[2][kMaxFitBins], jac[3 * kMaxFit][2 * kMaxFitBins];
-  const double* residRows = &resid[0][0]; // real parts, then (at kMaxFitBins) imaginary
-  double cost = evaluate(par, resid, jac);
+  // Two sets of residual and Jacobian: the current point's and a trial's,
+  // which becomes current when it is taken.
+  double residSets[2][2][kMaxFitBins], jacSets[2][3 * kMaxFit][2 * kMaxFitBins];
+  int current = 0;
+  double cost = evaluate(par, residSets[0], jacSets[0]);
   double lambda = 1e-3;
   for (int it = 0; it < kFitIterations && fitBudget > 0; ++it, --fitBudget) {
+    const auto& jac = jacSets[current];
+    const double* residRows = &residSets[current][0][0]; // real parts, then (at kMaxFitBins) imaginary
     double a[3 * kMaxFit][3 * kMaxFit + 1];
     for (int r = 0; r < np; ++r) {
       int rFirst, rEnd;
@@ -631,12 +635,13 @@ inline float ShifterEngine::State::fitJointly(int m, int lo, int hiBin) noexcept
         step = std::clamp(step, -1.0, 1.0);
       trial[r] = par[r] + step;
     }
-    double trialResid[2][kMaxFitBins];
-    const double trialCost = evaluate(trial, trialResid, nullptr);
+    const int next = 1 - current;
+    const double trialCost = evaluate(trial, residSets[next], jacSets[next]);
     if (trialCost < cost) {
       const bool settled = cost - trialCost < kFitTolerance * cost;
       std::memcpy(par, trial, sizeof(double) * size_t(np));
-      cost = evaluate(par, resid, jac);
+      cost = trialCost;
+      current = next;
       lambda = std::max(lambda * 0.3, 1e-9);
       if (settled)
         break;
