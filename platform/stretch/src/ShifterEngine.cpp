@@ -182,6 +182,7 @@ struct ShifterEngine::State {
     // Whole blocks of digital silence in a row in the history (2: all of it).
     // Frames of a silent history add nothing and are skipped.
     int silentBlocks = 2;
+    bool fittedLast = false; // the last frame took a joint fit
   };
 
   int n = 0, hop = 0;
@@ -214,7 +215,8 @@ struct ShifterEngine::State {
   // components of the lobe being fitted (complex amplitude c: the sinusoid
   // reads c W(k - f) + conj(c) W(k + f) on bin k).
   std::vector<float> resRe, resIm;
-  float bandTop = 0.f;      // strongest power of the band
+  float bandTop = 0.f; // strongest power of the band
+  int fitsTaken = 0;
   int fitBudget = 0;        // fit steps left in this frame
   std::vector<int> lobeBin; // lobes of the band; negative where unexplained
   float fitFreq[kMaxFit] = {}, fitRe[kMaxFit] = {}, fitIm[kMaxFit] = {};
@@ -233,6 +235,7 @@ struct ShifterEngine::State {
       std::fill(ch.output.begin(), ch.output.end(), 0.f);
       ch.prevCount = 0;
       ch.silentBlocks = 2;
+      ch.fittedLast = false;
     }
     nextCentre = firstCentre();
     centreMod = 0;
@@ -325,7 +328,7 @@ struct ShifterEngine::State {
   int findPeaks(float edgeStep) noexcept;
   void modelPeak(float f, float cr, float ci, float sign) noexcept;
   float fitJointly(int m, int lo, int hiBin) noexcept;
-  int resolveClose(const Channel& ch, int count) noexcept;
+  int resolveClose(Channel& ch, int count) noexcept;
   int fitLobe(int first, int last, int m, int count) noexcept;
   void sortFit(int m) noexcept {
     for (int a = 1; a < m; ++a)
@@ -771,6 +774,7 @@ inline int ShifterEngine::State::fitLobe(int first, int last, int m, int count) 
                 -1.f);
     return count;
   }
+  ++fitsTaken;
   const int grow = m - kept;
   if (grow != 0) {
     const int tail = count - last - 1;
@@ -801,7 +805,7 @@ inline int ShifterEngine::State::fitLobe(int first, int last, int m, int count) 
 // Models every peak, then fits jointly each lobe (with the lobes within
 // kRunGap bins of it) that the peaks leave largely unexplained, strongest
 // region first, within a band and a budget that bound the cost on noise.
-inline int ShifterEngine::State::resolveClose(const Channel& ch, int count) noexcept {
+inline int ShifterEngine::State::resolveClose(Channel& ch, int count) noexcept {
   const int half = n / 2;
   const int end = std::min({limitBin, half - 1, kFitBand});
   std::memcpy(resRe.data(), hannRe.data(), sizeof(float) * size_t(half + 1));
@@ -809,10 +813,15 @@ inline int ShifterEngine::State::resolveClose(const Channel& ch, int count) noex
   float top = 0.f;
   for (int k = 0; k <= end; ++k)
     top = std::max(top, power[size_t(k)]);
-  if (!(top > 0.f))
+  if (!(top > 0.f)) {
+    ch.fittedLast = false;
     return count;
+  }
   bandTop = top;
-  fitBudget = kFitBudget;
+  // Where the last frame took no fit (noise, say) a smaller budget; a
+  // chord's first fit still fits in it.
+  fitBudget = ch.fittedLast ? kFitBudget : kFitBudget / 3;
+  fitsTaken = 0;
   for (int i = 0; i < count && peakFreq[i] < static_cast<float>(end + kModelRadius); ++i)
     modelPeak(peakFreq[i],
               0.5f * peakAmp[i] * std::cos(peakPhase[i]),
@@ -921,6 +930,7 @@ inline int ShifterEngine::State::resolveClose(const Channel& ch, int count) noex
     count = fitLobe(peakFirst, peakLast, m, count);
     ++fits;
   }
+  ch.fittedLast = fitsTaken > 0;
   return count;
 }
 
