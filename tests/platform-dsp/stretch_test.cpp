@@ -235,6 +235,29 @@ INSTANTIATE_TEST_SUITE_P(TwentyHertzApartOrMore, CloseChord,
                                            std::vector<double>{98, 123.5, 146.8},
                                            std::vector<double>{110, 165}));
 
+// A bass note under a kick that restarts every half second: the transients
+// must not be read as loud near-cancelling notes. The output never exceeds
+// the sum of the input's amplitudes (what an octave down of each can add up
+// to), by more than a little.
+TEST(SignalsmithStretch, BassUnderAKickStaysWithinTheInputsAmplitudes) {
+  const int len = int(3 * kRate);
+  for (double bassHz : {82.41, 110.0}) {
+    Signal x(size_t(len), 0.f);
+    for (int i = 0; i < len; ++i) {
+      const int beat = i % int(kRate / 2);
+      const double t = beat / kRate;
+      x[size_t(i)] = float(0.3 * std::sin(2 * kPi * bassHz * i / kRate) +
+                           0.5 * std::exp(-12 * t) * std::sin(2 * kPi * 60 * t));
+    }
+    const auto y = runMono(x);
+    float peak = 0;
+    for (float v : y)
+      peak = std::max(peak, std::fabs(v));
+    RecordProperty("peak" + std::to_string(int(bassHz)), std::to_string(peak));
+    EXPECT_LT(peak, 1.1f * (0.3f + 0.5f)) << bassHz << " Hz";
+  }
+}
+
 TEST(SignalsmithStretch, StereoChannelsAreIndependent) {
   const int analysisLen = 16384, start = 3 * kBlock, len = start + analysisLen;
   // Same signal on both channels: bit-identical output.

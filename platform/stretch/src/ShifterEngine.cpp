@@ -54,9 +54,13 @@ constexpr int kFitRadius = 4;
 constexpr int kMaxFit = 4;
 constexpr int kMaxFitBins = 24;
 constexpr int kFitIterations = 12;
-// Fit steps per frame and channel: what a steady chord needs with a margin,
-// and a bound on the cost where nothing fits (noise).
-constexpr int kFitBudget = 24;
+// Fit steps per lobe: what a steady chord needs with a wide margin, so that
+// only fits that would fail anyway run out; with kMaxLobeFits, a bound on
+// the cost where nothing fits (noise).
+constexpr int kFitBudget = 48;
+// A component stronger than this many times the lobe's top (in amplitude)
+// is two near-cancelling ones fitted to noise, not a note.
+constexpr float kMaxComponentGain = 2.f;
 constexpr double kFitTolerance = 1e-2; // a step gaining less than this share ends a fit
 constexpr float kRetryShare = 1e-2f;   // lobes this close to the band's top get restarts
 // Unexplained share of a lobe's energy that calls for a joint fit, that ends
@@ -182,7 +186,6 @@ struct ShifterEngine::State {
     // Whole blocks of digital silence in a row in the history (2: all of it).
     // Frames of a silent history add nothing and are skipped.
     int silentBlocks = 2;
-    bool fittedLast = false; // the last frame took a joint fit
   };
 
   int n = 0, hop = 0;
@@ -215,9 +218,8 @@ struct ShifterEngine::State {
   // components of the lobe being fitted (complex amplitude c: the sinusoid
   // reads c W(k - f) + conj(c) W(k + f) on bin k).
   std::vector<float> resRe, resIm;
-  float bandTop = 0.f; // strongest power of the band
-  int fitsTaken = 0;
-  int fitBudget = 0;        // fit steps left in this frame
+  float bandTop = 0.f;      // strongest power of the band
+  int fitBudget = 0;        // fit steps left for this lobe
   std::vector<int> lobeBin; // lobes of the band; negative where unexplained
   float fitFreq[kMaxFit] = {}, fitRe[kMaxFit] = {}, fitIm[kMaxFit] = {};
 
@@ -235,7 +237,6 @@ struct ShifterEngine::State {
       std::fill(ch.output.begin(), ch.output.end(), 0.f);
       ch.prevCount = 0;
       ch.silentBlocks = 2;
-      ch.fittedLast = false;
     }
     nextCentre = firstCentre();
     centreMod = 0;
@@ -328,7 +329,7 @@ struct ShifterEngine::State {
   int findPeaks(float edgeStep) noexcept;
   void modelPeak(float f, float cr, float ci, float sign) noexcept;
   float fitJointly(int m, int lo, int hiBin) noexcept;
-  int resolveClose(Channel& ch, int count) noexcept;
+  int resolveClose(const Channel& ch, int count) noexcept;
   int fitLobe(int first, int last, int m, int count) noexcept;
   void sortFit(int m) noexcept {
     for (int a = 1; a < m; ++a)
@@ -688,6 +689,7 @@ inline int ShifterEngine::State::fitLobe(int first, int last, int m, int count) 
   float total = 0.f;
   for (int k = lo; k <= hiBin; ++k)
     total += power[size_t(k)];
+  fitBudget = kFitBudget;
   float left = 0.f;
   for (int round = 0; round < 2 * kMaxFit && fitBudget > 0; ++round) {
     left = fitJointly(m, lo, hiBin);
@@ -764,6 +766,10 @@ inline int ShifterEngine::State::fitLobe(int first, int last, int m, int count) 
   bool accept = left < kLobeAccepted * total;
   for (int j = 1; j < m && accept; ++j)
     accept = fitFreq[j] - fitFreq[j - 1] > kMinSeparation;
+  const float w0 = lookup(hannTable, 0.f);
+  const float maxComponent = kMaxComponentGain * kMaxComponentGain * lobeTop / (w0 * w0);
+  for (int j = 0; j < m && accept; ++j)
+    accept = fitRe[j] * fitRe[j] + fitIm[j] * fitIm[j] <= maxComponent;
   if (!accept) {
     for (int j = 0; j < m; ++j)
       modelPeak(fitFreq[j], fitRe[j], fitIm[j], 1.f);
@@ -774,7 +780,6 @@ inline int ShifterEngine::State::fitLobe(int first, int last, int m, int count) 
                 -1.f);
     return count;
   }
-  ++fitsTaken;
   const int grow = m - kept;
   if (grow != 0) {
     const int tail = count - last - 1;
@@ -805,7 +810,7 @@ inline int ShifterEngine::State::fitLobe(int first, int last, int m, int count) 
 // Models every peak, then fits jointly each lobe (with the lobes within
 // kRunGap bins of it) that the peaks leave largely unexplained, strongest
 // region first, within a band and a budget that bound the cost on noise.
-inline int ShifterEngine::State::resolveClose(Channel& ch, int count) noexcept {
+inline int ShifterEngine::State::resolveClose(const Channel& ch, int count) noexcept {
   const int half = n / 2;
   const int end = std::min({limitBin, half - 1, kFitBand});
   std::memcpy(resRe.data(), hannRe.data(), sizeof(float) * size_t(half + 1));
@@ -813,15 +818,9 @@ inline int ShifterEngine::State::resolveClose(Channel& ch, int count) noexcept {
   float top = 0.f;
   for (int k = 0; k <= end; ++k)
     top = std::max(top, power[size_t(k)]);
-  if (!(top > 0.f)) {
-    ch.fittedLast = false;
+  if (!(top > 0.f))
     return count;
-  }
   bandTop = top;
-  // Where the last frame took no fit (noise, say) a smaller budget; a
-  // chord's first fit still fits in it.
-  fitBudget = ch.fittedLast ? kFitBudget : kFitBudget / 3;
-  fitsTaken = 0;
   for (int i = 0; i < count && peakFreq[i] < static_cast<float>(end + kModelRadius); ++i)
     modelPeak(peakFreq[i],
               0.5f * peakAmp[i] * std::cos(peakPhase[i]),
@@ -847,7 +846,7 @@ inline int ShifterEngine::State::resolveClose(Channel& ch, int count) noexcept {
   // one, from the top down so that the peak indices below stay valid.
   int fits = 0;
   int upper = count - 1;
-  for (int r = lobes - 1; r >= 0 && fits < kMaxLobeFits && fitBudget > 0;) {
+  for (int r = lobes - 1; r >= 0 && fits < kMaxLobeFits;) {
     int first = r;
     bool flagged = lobeBin[size_t(r)] < 0;
     while (first > 0 && std::abs(lobeBin[size_t(first)]) - std::abs(lobeBin[size_t(first - 1)]) <= kRunGap) {
@@ -930,7 +929,6 @@ inline int ShifterEngine::State::resolveClose(Channel& ch, int count) noexcept {
     count = fitLobe(peakFirst, peakLast, m, count);
     ++fits;
   }
-  ch.fittedLast = fitsTaken > 0;
   return count;
 }
 
