@@ -21,7 +21,7 @@ constexpr int kHop = kBlock / 4;
 constexpr double kRate = 44100;
 
 // Bass-like test material: a few partials plus a little noise.
-std::vector<float> material(int len, uint32_t seed) {
+std::vector<float> bassTone(int len, uint32_t seed) {
   std::mt19937 rng(seed);
   std::normal_distribution<float> noise(0.f, 0.01f);
   std::vector<float> x(static_cast<size_t>(len));
@@ -34,12 +34,85 @@ std::vector<float> material(int len, uint32_t seed) {
   return x;
 }
 
+// A synthetic mix: kick (a falling sine burst) every half second, snare and
+// hi-hat noise bursts, a bass line of four notes with two harmonics, and a
+// noise bed.
+std::vector<float> syntheticMix(int len, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<float> white(-1.f, 1.f);
+  const double notes[4] = {41.2, 55.0, 49.0, 61.7};
+  std::vector<float> x(static_cast<size_t>(len));
+  double bassPhase = 0;
+  for (int i = 0; i < len; ++i) {
+    const double t = i / kRate;
+    const double beat = std::fmod(t, 0.5), eighth = std::fmod(t, 0.125);
+    const double kick =
+        0.6 * std::exp(-beat * 18) * std::sin(2 * M_PI * (45 * beat + 60 * (1 - std::exp(-beat * 30)) / 30));
+    const double snare =
+        std::fmod(t + 0.25, 0.5) < 0.15 ? 0.25 * std::exp(-std::fmod(t + 0.25, 0.5) * 25) : 0.0;
+    const double hat = 0.08 * std::exp(-eighth * 60);
+    bassPhase += 2 * M_PI * notes[int(t / 0.25) % 4] / kRate;
+    const double bass =
+        0.3 * std::sin(bassPhase) + 0.12 * std::sin(2 * bassPhase) + 0.05 * std::sin(3 * bassPhase);
+    x[size_t(i)] = float(kick + bass + (snare + hat + 0.01) * white(rng));
+  }
+  return x;
+}
+
+std::vector<float> whiteNoise(int len, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<float> white(-0.5f, 0.5f);
+  std::vector<float> x(static_cast<size_t>(len));
+  for (auto& v : x)
+    v = white(rng);
+  return x;
+}
+
+// 69 sines below 2 kHz, 28.9 Hz apart, random phases.
+std::vector<float> comb(int len, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> phase(0, 2 * M_PI);
+  std::vector<double> phases(69);
+  for (auto& p : phases)
+    p = phase(rng);
+  std::vector<float> x(static_cast<size_t>(len));
+  for (int i = 0; i < len; ++i) {
+    double sum = 0;
+    for (int k = 1; k <= 69; ++k)
+      sum += std::sin(2 * M_PI * 28.9 * k * i / kRate + phases[size_t(k - 1)]);
+    x[size_t(i)] = float(0.015 * sum);
+  }
+  return x;
+}
+
+enum Material { kBass, kMix, kNoise, kComb, kSilence };
+
+std::vector<float> material(Material m, int len, uint32_t seed) {
+  switch (m) {
+  case kBass:
+    return bassTone(len, seed);
+  case kMix:
+    return syntheticMix(len, seed);
+  case kNoise:
+    return whiteNoise(len, seed);
+  case kComb:
+    return comb(len, seed);
+  case kSilence:
+    break;
+  }
+  return std::vector<float>(static_cast<size_t>(len), 0.f);
+}
+
 void BM_Stretch(benchmark::State& state) {
   const int channels = static_cast<int>(state.range(0));
+  const auto kind = static_cast<Material>(state.range(1));
+  static const char* const kNames[] = {
+      "bass tone", "synthetic mix", "white noise", "69-sine comb", "silence"};
+  state.SetLabel(kNames[kind]);
   const int blocks = 64;
   std::vector<std::vector<float>> in, out(2, std::vector<float>(kBlock));
   for (int c = 0; c < 2; ++c)
-    in.push_back(material(blocks * kBlock, 1234u + uint32_t(c)));
+    in.push_back(material(kind, blocks * kBlock, 1234u + uint32_t(c)));
 
   signalsmith::stretch::SignalsmithStretch<float> shifter;
   shifter.reset();
@@ -79,14 +152,18 @@ void BM_Stretch(benchmark::State& state) {
   state.counters["fft_ns_per_sample_ch"] = fftSeconds * 1e9 / samples;
   state.counters["ratio_to_fft"] = shifterSeconds / fftSeconds;
 }
-BENCHMARK(BM_Stretch)->Arg(1)->Arg(2)->ArgName("channels")->UseManualTime()->MinTime(1.0);
+BENCHMARK(BM_Stretch)
+    ->ArgsProduct({{1, 2}, {kBass, kMix, kNoise, kComb, kSilence}})
+    ->ArgNames({"channels", "material"})
+    ->UseManualTime()
+    ->MinTime(1.0);
 
 // One forward plus one inverse real transform.
 void BM_FFT(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   audiofft::AudioFFT fft;
   fft.init(size_t(n));
-  std::vector<float> x = material(n, 99u), re(size_t(n) / 2 + 1), im(size_t(n) / 2 + 1),
+  std::vector<float> x = bassTone(n, 99u), re(size_t(n) / 2 + 1), im(size_t(n) / 2 + 1),
                      y(static_cast<size_t>(n));
   for (auto _ : state) {
     fft.fft(x.data(), re.data(), im.data());

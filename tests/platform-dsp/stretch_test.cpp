@@ -113,6 +113,20 @@ INSTANTIATE_TEST_SUITE_P(
                       SteadyCase{261.63, 5, -50}, SteadyCase{301.5, 5, -50}, SteadyCase{349.2, 5, -50},
                       SteadyCase{400, 5, -50}));
 
+// Frame-to-frame wobble in a tone's estimate (from its own negative-
+// frequency image, say) mixes it with the hop rate (57.4 Hz here): lines
+// beside the output. None may come within 60 dB of the tone.
+TEST(SignalsmithStretch, SteadySinesCarryNoHopRateLines) {
+  const int analysisLen = 65536, start = 3 * kBlock;
+  for (double freq :
+       {40.0, 45.3, 50.0, 53.0, 55.0, 62.0, 68.0, 80.0, 93.3, 123.47, 165.0, 240.0, 325.0, 400.0}) {
+    const auto y = runMono(sine(freq, 0.5, start + analysisLen));
+    const double other = measure::OtherLineDb(y.data() + start, analysisLen, {freq / 2}, 5, 400, kRate);
+    RecordProperty("otherLineDb" + std::to_string(int(freq)), std::to_string(other));
+    EXPECT_LE(other, -60.0) << freq << " Hz";
+  }
+}
+
 // Exponential sweep 55 -> 220 Hz over 4 s against half the input frequency at
 // the same latency-aligned moment.
 TEST(SignalsmithStretch, FollowsSlowSweepWithinCents) {
@@ -180,6 +194,68 @@ TEST(SignalsmithStretch, ChordKeepsBothNotes) {
       measure::RestDb(y.data() + start, analysisLen, {low.freqHz, high.freqHz}, 20, 400, kRate);
   RecordProperty("restDb", std::to_string(rest));
   EXPECT_LE(rest, -35.0);
+}
+
+// Equal-level chords with notes 20 Hz or more apart, several within the
+// width of one analysis lobe: every note comes out at half its frequency and
+// at its level, and nothing else in 5-400 Hz comes within 60 dB.
+class CloseChord : public ::testing::TestWithParam<std::vector<double>> {};
+
+TEST_P(CloseChord, EveryNoteResolvedAndNothingElse) {
+  const auto& notes = GetParam();
+  const double amplitude = 0.3;
+  // 0.67 Hz resolution: lines a few hertz beside a note are caught too.
+  const int analysisLen = 65536, start = 3 * kBlock;
+  Signal x(size_t(start + analysisLen), 0.f);
+  for (double f : notes)
+    add(x, sine(f, amplitude, start + analysisLen));
+  const auto y = runMono(x);
+  const float* out = y.data() + start;
+  std::vector<double> wanted;
+  std::vector<double> levelsDb;
+  for (double f : notes) {
+    const auto tone = measure::FitTone(out, analysisLen, f / 2 - 2, f / 2 + 2, kRate);
+    EXPECT_LE(std::fabs(measure::Cents(tone.freqHz, f / 2)), 5.0) << f << " Hz";
+    levelsDb.push_back(20 * std::log10(tone.amplitude / amplitude));
+    wanted.push_back(f / 2);
+  }
+  const double strongest = *std::max_element(levelsDb.begin(), levelsDb.end());
+  RecordProperty("weakestDb",
+                 std::to_string(*std::min_element(levelsDb.begin(), levelsDb.end()) - strongest));
+  for (size_t i = 0; i < notes.size(); ++i)
+    EXPECT_GE(levelsDb[i], strongest - 1.5) << notes[i] << " Hz";
+  const double other = measure::OtherLineDb(out, analysisLen, wanted, 5, 400, kRate);
+  RecordProperty("otherLineDb", std::to_string(other));
+  EXPECT_LE(other, -60.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(TwentyHertzApartOrMore, CloseChord,
+                         ::testing::Values(std::vector<double>{82.5, 110, 146.8},
+                                           std::vector<double>{55, 73.4, 98},
+                                           std::vector<double>{98, 123.5, 146.8},
+                                           std::vector<double>{110, 165}));
+
+// A bass note under a kick that restarts every half second: the transients
+// must not be read as loud near-cancelling notes. The output never exceeds
+// the sum of the input's amplitudes (what an octave down of each can add up
+// to), by more than a little.
+TEST(SignalsmithStretch, BassUnderAKickStaysWithinTheInputsAmplitudes) {
+  const int len = int(3 * kRate);
+  for (double bassHz : {82.41, 110.0}) {
+    Signal x(size_t(len), 0.f);
+    for (int i = 0; i < len; ++i) {
+      const int beat = i % int(kRate / 2);
+      const double t = beat / kRate;
+      x[size_t(i)] = float(0.3 * std::sin(2 * kPi * bassHz * i / kRate) +
+                           0.5 * std::exp(-12 * t) * std::sin(2 * kPi * 60 * t));
+    }
+    const auto y = runMono(x);
+    float peak = 0;
+    for (float v : y)
+      peak = std::max(peak, std::fabs(v));
+    RecordProperty("peak" + std::to_string(int(bassHz)), std::to_string(peak));
+    EXPECT_LT(peak, 1.1f * (0.3f + 0.5f)) << bassHz << " Hz";
+  }
 }
 
 TEST(SignalsmithStretch, StereoChannelsAreIndependent) {
@@ -304,6 +380,25 @@ TEST(SignalsmithStretch, ResetSilencesAndUnconfiguredChannelsAreUntouched) {
   s.process(ip, 100, sop, 100);
   for (float v : shortOut)
     ASSERT_EQ(v, 0.f);
+}
+
+// Digital silence after music: once the last frame that saw the music has
+// played out (one block of delay plus one of window), the output is exact
+// zeros until the first frame that sees the music again, on both channels;
+// the music afterwards plays as before.
+TEST(SignalsmithStretch, DigitalSilenceGivesExactSilence) {
+  const int len = 12 * kBlock;
+  Signal music = sine(98, 0.4, len);
+  add(music, sine(131, 0.2, len));
+  Signal gap = music;
+  std::fill(gap.begin() + 3 * kBlock, gap.begin() + 8 * kBlock, 0.f);
+  const auto out = runShifter({gap, gap});
+  for (int c = 0; c < 2; ++c) {
+    for (int i = 5 * kBlock; i < 8 * kBlock; ++i)
+      ASSERT_EQ(out[size_t(c)][size_t(i)], 0.f) << "channel " << c << " at " << i;
+    const auto tone = measure::FitTone(out[size_t(c)].data() + 10 * kBlock, 2 * kBlock, 44, 54, kRate);
+    EXPECT_NEAR(20 * std::log10(tone.amplitude / 0.4), 0, 0.5);
+  }
 }
 
 TEST(SignalsmithStretch, ProcessAndChannelSwitchAllocateNothing) {

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 #if defined(__SSE__)
 #include <xmmintrin.h>
 #endif
 
 #include "plugin_harness.h"
+#include "signal_measure.h"
 
 using test::MakePlugin;
 
@@ -133,6 +137,50 @@ TEST(EngineSub, IsAnOctaveBelowTheInput) {
     EXPECT_GT(sub, 0.1) << hz;
     EXPECT_LT(test::AmplitudeAt(out.l, from, to, rate, hz), 0.1 * sub) << hz;
     EXPECT_EQ(out.l, out.r) << "mono sub on both channels";
+  }
+}
+
+// Chords a bass or a low guitar plays, notes 20 Hz and more apart at equal
+// level: the sub carries each note an octave down, within 1.5 dB and 5 cents,
+// and no other line within 60 dB.
+TEST(EngineSub, CloseChordsComeOutNoteForNote) {
+  const double rate = 44100;
+  for (const std::vector<double>& notes : {std::vector<double>{82.5, 110, 146.8},
+                                           std::vector<double>{55, 73.4, 98},
+                                           std::vector<double>{98, 123.5, 146.8},
+                                           std::vector<double>{110, 165}}) {
+    auto plug = MakePlugin(rate);
+    SetValue(*plug, kFillBelow, 160);
+    SetValue(*plug, kSubSolo, 1);
+    SetValue(*plug, kHPF, 0);
+    const size_t start = size_t(rate), len = 65536;
+    Stereo in(start + len);
+    for (double hz : notes) {
+      const Stereo tone = test::Sine(in.size(), rate, hz, 0.25);
+      for (size_t i = 0; i < in.size(); ++i)
+        in.l[i] = in.r[i] += tone.l[i];
+    }
+    const Stereo out = test::Run(*plug, in, 512);
+    const std::vector<float> y(out.l.begin() + long(start), out.l.end());
+    std::vector<double> wanted, levels;
+    double worstCents = 0;
+    for (double hz : notes) {
+      const auto tone = measure::FitTone(y.data(), int(len), hz / 2 - 2, hz / 2 + 2, rate);
+      const double cents = std::fabs(measure::Cents(tone.freqHz, hz / 2));
+      worstCents = std::max(worstCents, cents);
+      EXPECT_LE(cents, 5.0) << hz;
+      wanted.push_back(hz / 2);
+      levels.push_back(20 * std::log10(tone.amplitude));
+    }
+    const double strongest = *std::max_element(levels.begin(), levels.end());
+    RecordProperty("worstCents" + std::to_string(int(notes[0])), std::to_string(worstCents));
+    RecordProperty("weakestDb" + std::to_string(int(notes[0])),
+                   std::to_string(*std::min_element(levels.begin(), levels.end()) - strongest));
+    for (size_t i = 0; i < notes.size(); ++i)
+      EXPECT_GE(levels[i], strongest - 1.5) << notes[i];
+    const double other = measure::OtherLineDb(y.data(), int(len), wanted, 5, 400, rate);
+    RecordProperty("otherLineDb" + std::to_string(int(notes[0])), std::to_string(other));
+    EXPECT_LE(other, -60.0) << notes[0];
   }
 }
 

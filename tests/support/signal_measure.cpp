@@ -133,4 +133,29 @@ double RestDb(const float* x, int len, const std::vector<double>& tones, double 
   return 10 * std::log10((rest + 1e-300) / weakest);
 }
 
+double OtherLineDb(const float* x, int len, const std::vector<double>& tones, double loHz, double hiHz,
+                   double rate) {
+  const auto w = BlackmanHarris(len);
+  const double bin = rate / len;
+  double strongest = 0;
+  for (double t : tones)
+    strongest =
+        std::max(strongest, std::abs(Dtft(x, w, FitTone(x, len, t - bin, t + bin, rate).freqHz, rate)));
+  // Local maxima on a half-bin grid: a line between grid points reads at
+  // most 0.2 dB low under this window.
+  std::vector<double> level;
+  for (double hz = loHz; hz <= hiHz; hz += 0.5 * bin)
+    level.push_back(std::abs(Dtft(x, w, hz, rate)));
+  double worst = 0;
+  for (size_t i = 1; i + 1 < level.size(); ++i) {
+    const double hz = loHz + 0.5 * bin * double(i);
+    bool near = false;
+    for (double t : tones)
+      near = near || std::fabs(hz - t) <= 5 * bin;
+    if (!near && level[i] >= level[i - 1] && level[i] >= level[i + 1])
+      worst = std::max(worst, level[i]);
+  }
+  return 20 * std::log10((worst + 1e-300) / strongest);
+}
+
 } // namespace measure

@@ -54,4 +54,9 @@ double Cents(double measured, double expected);
 double RestDb(const float* x, int len, const std::vector<double>& tones, double loHz, double hiHz,
               double rate);
 
+// The strongest spectral line in [loHz, hiHz] of x[0, len) more than 5 bins
+// from every tone in `tones`, in dB relative to the strongest of those tones.
+double OtherLineDb(const float* x, int len, const std::vector<double>& tones, double loHz, double hiHz,
+                   double rate);
+
 } // namespace measure

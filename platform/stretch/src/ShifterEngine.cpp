@@ -46,6 +46,34 @@ constexpr int kOnsetSteps = 4096; // onset table points over |tau| / (N/2) in [0
 // Steps rebuilt in shape per frame and channel (the lowest strong peaks);
 // bounds the cost on dense, noisy spectra.
 constexpr int kMaxStepsPerFrame = 4;
+// Close peaks: a component's model covers kModelRadius bins on each side of
+// it (Hann side lobes there are below -60 dB); its frequency is fitted on
+// kFitRadius bins each side; a lobe holds at most kMaxFit components.
+constexpr int kModelRadius = 6;
+constexpr int kFitRadius = 4;
+constexpr int kMaxFit = 4;
+constexpr int kMaxFitBins = 24;
+constexpr int kFitIterations = 12;
+// Fit steps per lobe: what a steady chord needs with a wide margin, so that
+// only fits that would fail anyway run out; with kMaxLobeFits, a bound on
+// the cost where nothing fits (noise).
+constexpr int kFitBudget = 48;
+// A component stronger than this many times the lobe's top (in amplitude)
+// is two near-cancelling ones fitted to noise, not a note.
+constexpr float kMaxComponentGain = 2.f;
+constexpr double kFitTolerance = 1e-2; // a step gaining less than this share ends a fit
+constexpr float kRetryShare = 1e-2f;   // lobes this close to the band's top get restarts
+// Unexplained share of a lobe's energy that calls for a joint fit, that ends
+// adding components, and that a joint fit must reach to be used.
+constexpr float kLobeFlagged = 1e-5f;
+constexpr float kLobeExplained = 1e-5f;
+constexpr float kLobeAccepted = 1e-3f;
+constexpr float kMinSeparation = 0.7f; // bins between fitted components
+constexpr float kLobeEdge = 1e-3f;     // a lobe's extent: down to 30 dB below its top
+constexpr float kRunGap = 4.f;         // bins between peaks of one lobe
+constexpr int kFitBand = 48;           // bins (about 700 Hz) where notes are fitted jointly
+constexpr float kFitFloor = 1e-3f;     // lobes weaker than this share of the strongest are left
+constexpr int kMaxLobeFits = 4;        // joint fits per frame and channel
 // Fourier sine series of theta * (1 + cos theta) / 2 on [-pi, pi): the Hann
 // window weighted by time, from four spectrum taps on each side.
 constexpr double kTimeSeries[4] = {0.75, 1.0 / 6.0, -1.0 / 24.0, 1.0 / 60.0};
@@ -134,6 +162,17 @@ bool allFinite(const float* x, size_t count) noexcept {
   return carry == 0;
 }
 
+// True when every sample is +0 (digital silence).
+bool allZero(const float* x, size_t count) noexcept {
+  uint32_t bits = 0;
+  for (size_t i = 0; i < count; ++i) {
+    uint32_t b;
+    std::memcpy(&b, x + i, sizeof b);
+    bits |= b;
+  }
+  return bits == 0;
+}
+
 } // namespace
 
 struct ShifterEngine::State {
@@ -144,6 +183,9 @@ struct ShifterEngine::State {
     // Peaks of the previous frame, ascending in frequency.
     std::vector<float> prevBin, prevInPhase, prevOutPhase;
     int prevCount = 0;
+    // Whole blocks of digital silence in a row in the history (2: all of it).
+    // Frames of a silent history add nothing and are skipped.
+    int silentBlocks = 2;
   };
 
   int n = 0, hop = 0;
@@ -160,7 +202,7 @@ struct ShifterEngine::State {
 
   std::vector<float> frame, specRe, specIm, hannRe, hannIm, power, outRe, outIm;
   std::vector<float> cosBin, sinBin; // cos, sin of 2 pi k / N
-  std::vector<float> hannTable, synthTable;
+  std::vector<float> hannTable, hannSlope, synthTable;
   // From a peak's energy-centre time |tau| / (N/2): where a step onset (or
   // end) lies, relative to the centre, and 1 / the window weight it leaves.
   std::vector<float> onsetPos, onsetInvFrac;
@@ -171,6 +213,15 @@ struct ShifterEngine::State {
   std::vector<int> peakBin;
   std::vector<float> peakFreq, peakAmp, peakPhase, peakOutPhase, peakEdge;
   std::vector<char> peakRising, peakStepped;
+
+  // Joint fit of close peaks: the spectrum less every modelled peak, and the
+  // components of the lobe being fitted (complex amplitude c: the sinusoid
+  // reads c W(k - f) + conj(c) W(k + f) on bin k).
+  std::vector<float> resRe, resIm;
+  float bandTop = 0.f;      // strongest power of the band
+  int fitBudget = 0;        // fit steps left for this lobe
+  std::vector<int> lobeBin; // lobes of the band; negative where unexplained
+  float fitFreq[kMaxFit] = {}, fitRe[kMaxFit] = {}, fitIm[kMaxFit] = {};
 
   int firstCentre() const noexcept {
     int c = 3 * n / 2 - 1;
@@ -185,6 +236,7 @@ struct ShifterEngine::State {
       std::fill(ch.accum.begin(), ch.accum.end(), 0.f);
       std::fill(ch.output.begin(), ch.output.end(), 0.f);
       ch.prevCount = 0;
+      ch.silentBlocks = 2;
     }
     nextCentre = firstCentre();
     centreMod = 0;
@@ -220,6 +272,12 @@ struct ShifterEngine::State {
     edge = onsetPos[u] + f * (onsetPos[u + 1] - onsetPos[u]);
     invFrac = onsetInvFrac[u] + f * (onsetInvFrac[u + 1] - onsetInvFrac[u]);
     return true;
+  }
+
+  // Slope of the Hann response at x bins (odd in x).
+  float slope(float x) const noexcept {
+    const float d = lookup(hannSlope, x);
+    return x < 0.f ? -d : d;
   }
 
   static float lookup(const std::vector<float>& table, float x) noexcept {
@@ -269,6 +327,18 @@ struct ShifterEngine::State {
   void processFrame(Channel& ch, int centre) noexcept;
   float analyseFrame(const Channel& ch, int centre) noexcept;
   int findPeaks(float edgeStep) noexcept;
+  void modelPeak(float f, float cr, float ci, float sign) noexcept;
+  float fitJointly(int m, int lo, int hiBin) noexcept;
+  int resolveClose(const Channel& ch, int count) noexcept;
+  int fitLobe(int first, int last, int m, int count) noexcept;
+  void sortFit(int m) noexcept {
+    for (int a = 1; a < m; ++a)
+      for (int c = a; c > 0 && fitFreq[c] < fitFreq[c - 1]; --c) {
+        std::swap(fitFreq[c], fitFreq[c - 1]);
+        std::swap(fitRe[c], fitRe[c - 1]);
+        std::swap(fitIm[c], fitIm[c - 1]);
+      }
+  }
   bool measureStep(int k, float p, float offset, bool rising, float step, float& freq, float& amp,
                    float& phase) const noexcept;
   void continuePhases(Channel& ch, int count) noexcept;
@@ -423,6 +493,445 @@ inline int ShifterEngine::State::findPeaks(float edgeStep) noexcept {
   return count;
 }
 
+// Close peaks. A single peak's estimate assumes its lobe is alone; two or
+// three notes within a couple of bins merge into one lobe and read as one
+// wrong note. Where the spectrum less the modelled peaks leaves much of a
+// lobe unexplained, the lobe's components are fitted jointly: each in turn
+// against the spectrum less all the others (its frequency by maximising the
+// energy it explains, its amplitude and phase by least squares, the
+// negative-frequency image included), adding a component at the largest
+// remainder while one is left.
+
+// resRe/resIm += sign * the spectrum of one component.
+inline void ShifterEngine::State::modelPeak(float f, float cr, float ci, float sign) noexcept {
+  const int half = n / 2;
+  float* rr = resRe.data();
+  float* ri = resIm.data();
+  const float ar = sign * cr, ai = sign * ci;
+  const int lo = std::max(0, static_cast<int>(std::ceil(f - kModelRadius)));
+  const int hiBin = std::min(half, static_cast<int>(std::floor(f + kModelRadius)));
+  for (int k = lo; k <= hiBin; ++k) {
+    const float u = lookup(hannTable, static_cast<float>(k) - f);
+    rr[k] += ar * u;
+    ri[k] += ai * u;
+  }
+  const int imageHi = std::min(half, static_cast<int>(std::floor(kModelRadius - f)));
+  for (int k = 0; k <= imageHi; ++k) {
+    const float v = lookup(hannTable, static_cast<float>(k) + f);
+    rr[k] += ar * v;
+    ri[k] -= ai * v;
+  }
+}
+
+// Gauss-Newton (damped) on the components' amplitudes and frequencies
+// jointly, against the spectrum less every other peak on bins [lo, hi].
+// The components' models are out of resRe/resIm on entry and on return.
+// Returns the energy left on [lo, hi].
+inline float ShifterEngine::State::fitJointly(int m, int lo, int hiBin) noexcept {
+  const int bins = hiBin - lo + 1;
+  double target[2][kMaxFitBins];
+  for (int j = 0; j < m; ++j)
+    modelPeak(fitFreq[j], fitRe[j], fitIm[j], 1.f);
+  for (int b = 0; b < bins; ++b) {
+    target[0][b] = resRe[size_t(lo + b)];
+    target[1][b] = resIm[size_t(lo + b)];
+  }
+  const int np = 3 * m;
+  double par[3 * kMaxFit], trial[3 * kMaxFit];
+  for (int j = 0; j < m; ++j) {
+    par[3 * j] = fitRe[j];
+    par[3 * j + 1] = fitIm[j];
+    par[3 * j + 2] = fitFreq[j];
+  }
+  // Residual (and, when jac is given, the Jacobian) at parameters x.
+  // Jacobian by column: the real parts of the bins' residuals, then the
+  // imaginary parts. Columns of c's real part (3j) touch only the first,
+  // of its imaginary part (3j + 1) only the second; frequencies both.
+  auto evaluate = [&](const double* x, double(*resid)[kMaxFitBins], double(*jac)[2 * kMaxFitBins]) {
+    double cost = 0;
+    for (int b = 0; b < bins; ++b) {
+      const float k = static_cast<float>(lo + b);
+      double mr = 0, mi = 0;
+      for (int j = 0; j < m; ++j) {
+        const float f = static_cast<float>(x[3 * j + 2]);
+        const double u = lookup(hannTable, k - f), v = lookup(hannTable, k + f);
+        mr += x[3 * j] * (u + v);
+        mi += x[3 * j + 1] * (u - v);
+        if (jac) {
+          const double du = slope(k - f), dv = slope(k + f);
+          jac[3 * j][b] = u + v;
+          jac[3 * j + 1][bins + b] = u - v;
+          jac[3 * j + 2][b] = x[3 * j] * (dv - du);
+          jac[3 * j + 2][bins + b] = -x[3 * j + 1] * (du + dv);
+        }
+      }
+      resid[0][b] = target[0][b] - mr;
+      resid[1][b] = target[1][b] - mi;
+      cost += resid[0][b] * resid[0][b] + resid[1][b] * resid[1][b];
+    }
+    return cost;
+  };
+  // Rows [first, end) where column c is not zero.
+  auto rowsOf = [&](int c, int& first, int& end) {
+    first = (c % 3 == 1) ? bins : 0;
+    end = (c % 3 == 0) ? bins : 2 * bins;
+  };
+  // Two sets of residual and Jacobian: the current point's and a trial's,
+  // which becomes current when it is taken.
+  double residSets[2][2][kMaxFitBins], jacSets[2][3 * kMaxFit][2 * kMaxFitBins];
+  int current = 0;
+  double cost = evaluate(par, residSets[0], jacSets[0]);
+  double lambda = 1e-3;
+  for (int it = 0; it < kFitIterations && fitBudget > 0; ++it, --fitBudget) {
+    const auto& jac = jacSets[current];
+    const double* residRows = &residSets[current][0][0]; // real parts, then (at kMaxFitBins) imaginary
+    double a[3 * kMaxFit][3 * kMaxFit + 1];
+    for (int r = 0; r < np; ++r) {
+      int rFirst, rEnd;
+      rowsOf(r, rFirst, rEnd);
+      for (int c = 0; c <= r; ++c) {
+        int cFirst, cEnd;
+        rowsOf(c, cFirst, cEnd);
+        const int from = std::max(rFirst, cFirst), to = std::min(rEnd, cEnd);
+        double sum = 0;
+        for (int row = from; row < to; ++row)
+          sum += jac[r][row] * jac[c][row];
+        a[r][c] = a[c][r] = sum;
+      }
+      double g = 0;
+      for (int row = rFirst; row < rEnd; ++row)
+        g += jac[r][row] * (row < bins ? residRows[row] : residRows[kMaxFitBins + row - bins]);
+      a[r][np] = g;
+    }
+    for (int r = 0; r < np; ++r)
+      a[r][r] = a[r][r] * (1.0 + lambda) + 1e-12;
+    // Gaussian elimination with partial pivoting.
+    bool solved = true;
+    for (int c = 0; c < np && solved; ++c) {
+      int pivot = c;
+      for (int r = c + 1; r < np; ++r)
+        if (std::fabs(a[r][c]) > std::fabs(a[pivot][c]))
+          pivot = r;
+      if (!(std::fabs(a[pivot][c]) > 1e-30)) {
+        solved = false;
+        break;
+      }
+      if (pivot != c)
+        for (int col = c; col <= np; ++col)
+          std::swap(a[c][col], a[pivot][col]);
+      for (int r = c + 1; r < np; ++r) {
+        const double f = a[r][c] / a[c][c];
+        for (int col = c; col <= np; ++col)
+          a[r][col] -= f * a[c][col];
+      }
+    }
+    if (!solved)
+      break;
+    for (int r = np - 1; r >= 0; --r) {
+      double sum = a[r][np];
+      for (int c = r + 1; c < np; ++c)
+        sum -= a[r][c] * trial[c];
+      trial[r] = sum / a[r][r];
+    }
+    for (int r = 0; r < np; ++r) {
+      double step = trial[r];
+      if (r % 3 == 2)
+        step = std::clamp(step, -1.0, 1.0);
+      trial[r] = par[r] + step;
+    }
+    const int next = 1 - current;
+    const double trialCost = evaluate(trial, residSets[next], jacSets[next]);
+    if (trialCost < cost) {
+      const bool settled = cost - trialCost < kFitTolerance * cost;
+      std::memcpy(par, trial, sizeof(double) * size_t(np));
+      cost = trialCost;
+      current = next;
+      lambda = std::max(lambda * 0.3, 1e-9);
+      if (settled)
+        break;
+    } else {
+      lambda *= 10;
+    }
+  }
+  for (int j = 0; j < m; ++j) {
+    fitRe[j] = static_cast<float>(par[3 * j]);
+    fitIm[j] = static_cast<float>(par[3 * j + 1]);
+    fitFreq[j] = static_cast<float>(std::max(par[3 * j + 2], 0.0));
+    modelPeak(fitFreq[j], fitRe[j], fitIm[j], -1.f);
+  }
+  float left = 0.f;
+  for (int k = lo; k <= hiBin; ++k)
+    left += resRe[size_t(k)] * resRe[size_t(k)] + resIm[size_t(k)] * resIm[size_t(k)];
+  return left;
+}
+
+// Fits the components fitFreq/fitRe/fitIm[0, m) (ascending, their models
+// out of the remainder) jointly to their lobe, adding components while much
+// of it is left; where the fit explains the lobe, its components replace
+// peaks [first, last] (none when last < first). Returns the new peak count.
+inline int ShifterEngine::State::fitLobe(int first, int last, int m, int count) noexcept {
+  const int half = n / 2;
+  const int kept = last - first + 1;
+  // The lobe's extent: down to 30 dB below its top on either side.
+  int a = std::clamp(static_cast<int>(std::lround(fitFreq[0])), 0, half);
+  int b = std::clamp(static_cast<int>(std::lround(fitFreq[m - 1])), 0, half);
+  float lobeTop = 0.f;
+  for (int k = a; k <= b; ++k)
+    lobeTop = std::max(lobeTop, power[size_t(k)]);
+  while (a > 0 && power[size_t(a - 1)] > kLobeEdge * lobeTop && a > b - kMaxFitBins / 2)
+    --a;
+  while (b < half && power[size_t(b + 1)] > kLobeEdge * lobeTop && b < a + kMaxFitBins / 2)
+    ++b;
+  const int lo = std::max(0, std::min(a - 1, static_cast<int>(std::floor(fitFreq[0])) - kFitRadius));
+  const int hiBin = std::min({half,
+                              std::max(b + 1, static_cast<int>(std::ceil(fitFreq[m - 1])) + kFitRadius),
+                              lo + kMaxFitBins - 1});
+  float total = 0.f;
+  for (int k = lo; k <= hiBin; ++k)
+    total += power[size_t(k)];
+  fitBudget = kFitBudget;
+  float left = 0.f;
+  for (int round = 0; round < 2 * kMaxFit && fitBudget > 0; ++round) {
+    left = fitJointly(m, lo, hiBin);
+    sortFit(m);
+    // Two components on one note: merge them and fit again.
+    int close = -1;
+    for (int j = 1; j < m && close < 0; ++j)
+      if (fitFreq[j] - fitFreq[j - 1] < kMinSeparation)
+        close = j;
+    if (close > 0) {
+      const int j = close;
+      const float wa = std::hypot(fitRe[j - 1], fitIm[j - 1]), wb = std::hypot(fitRe[j], fitIm[j]);
+      modelPeak(fitFreq[j - 1], fitRe[j - 1], fitIm[j - 1], 1.f);
+      modelPeak(fitFreq[j], fitRe[j], fitIm[j], 1.f);
+      fitFreq[j - 1] = (wa + wb > 0.f) ? (wa * fitFreq[j - 1] + wb * fitFreq[j]) / (wa + wb) : fitFreq[j];
+      fitRe[j - 1] += fitRe[j];
+      fitIm[j - 1] += fitIm[j];
+      modelPeak(fitFreq[j - 1], fitRe[j - 1], fitIm[j - 1], -1.f);
+      for (int t = j; t + 1 < m; ++t) {
+        fitFreq[t] = fitFreq[t + 1];
+        fitRe[t] = fitRe[t + 1];
+        fitIm[t] = fitIm[t + 1];
+      }
+      --m;
+      continue;
+    }
+    if (left < kLobeExplained * total || m == kMaxFit)
+      break;
+    // A new component at the largest remainder away from the others, its
+    // amplitude as read there.
+    int worst = -1;
+    float worstPower = 0.f;
+    for (int k = lo; k <= hiBin; ++k) {
+      bool away = true;
+      for (int j = 0; j < m && away; ++j)
+        away = std::fabs(fitFreq[j] - static_cast<float>(k)) >= kMinSeparation;
+      const float r = resRe[size_t(k)] * resRe[size_t(k)] + resIm[size_t(k)] * resIm[size_t(k)];
+      if (away && r > worstPower) {
+        worstPower = r;
+        worst = k;
+      }
+    }
+    if (worst < 0)
+      break;
+    const float w0 = lookup(hannTable, 0.f);
+    fitFreq[m] = static_cast<float>(worst);
+    fitRe[m] = resRe[size_t(worst)] / w0;
+    fitIm[m] = resIm[size_t(worst)] / w0;
+    modelPeak(fitFreq[m], fitRe[m], fitIm[m], -1.f);
+    ++m;
+    sortFit(m);
+  }
+  // Not explained: start again from 2, 3, ... components spread evenly over
+  // the lobe, and keep the first fit that explains it.
+  const float mid = 0.5f * static_cast<float>(a + b);
+  const float spreadLo = std::min(static_cast<float>(a) + 1.5f, mid),
+              spreadHi = std::max(static_cast<float>(b) - 1.5f, mid);
+  const int lastTry = lobeTop > kRetryShare * bandTop ? kMaxFit : 1;
+  for (int tries = 2; tries <= lastTry && fitBudget > 0 && !(left < kLobeAccepted * total); ++tries) {
+    for (int j = 0; j < m; ++j)
+      modelPeak(fitFreq[j], fitRe[j], fitIm[j], 1.f);
+    m = tries;
+    const float w0 = lookup(hannTable, 0.f);
+    for (int j = 0; j < m; ++j) {
+      fitFreq[j] = spreadLo + (spreadHi - spreadLo) * (static_cast<float>(j) + 0.5f) / static_cast<float>(m);
+      const int k = std::clamp(static_cast<int>(std::lround(fitFreq[j])), 0, half);
+      fitRe[j] = 0.5f * resRe[size_t(k)] / w0;
+      fitIm[j] = 0.5f * resIm[size_t(k)] / w0;
+      modelPeak(fitFreq[j], fitRe[j], fitIm[j], -1.f);
+    }
+    left = fitJointly(m, lo, hiBin);
+    sortFit(m);
+  }
+  bool accept = left < kLobeAccepted * total;
+  for (int j = 1; j < m && accept; ++j)
+    accept = fitFreq[j] - fitFreq[j - 1] > kMinSeparation;
+  const float w0 = lookup(hannTable, 0.f);
+  const float maxComponent = kMaxComponentGain * kMaxComponentGain * lobeTop / (w0 * w0);
+  for (int j = 0; j < m && accept; ++j)
+    accept = fitRe[j] * fitRe[j] + fitIm[j] * fitIm[j] <= maxComponent;
+  if (!accept) {
+    for (int j = 0; j < m; ++j)
+      modelPeak(fitFreq[j], fitRe[j], fitIm[j], 1.f);
+    for (int i = first; i <= last; ++i)
+      modelPeak(peakFreq[i],
+                0.5f * peakAmp[i] * std::cos(peakPhase[i]),
+                0.5f * peakAmp[i] * std::sin(peakPhase[i]),
+                -1.f);
+    return count;
+  }
+  const int grow = m - kept;
+  if (grow != 0) {
+    const int tail = count - last - 1;
+    auto shift = [&](auto& v) {
+      std::memmove(v.data() + last + 1 + grow, v.data() + last + 1, sizeof(v[0]) * size_t(tail));
+    };
+    shift(peakBin);
+    shift(peakFreq);
+    shift(peakAmp);
+    shift(peakPhase);
+    shift(peakEdge);
+    shift(peakRising);
+    shift(peakStepped);
+  }
+  for (int j = 0; j < m; ++j) {
+    const int i = first + j;
+    peakBin[i] = static_cast<int>(std::lround(fitFreq[j]));
+    peakFreq[i] = fitFreq[j];
+    peakAmp[i] = 2.f * std::hypot(fitRe[j], fitIm[j]);
+    peakPhase[i] = std::atan2(fitIm[j], fitRe[j]);
+    peakEdge[i] = -static_cast<float>(half);
+    peakRising[i] = 1;
+    peakStepped[i] = 0;
+  }
+  return count + grow;
+}
+
+// Models every peak, then fits jointly each lobe (with the lobes within
+// kRunGap bins of it) that the peaks leave largely unexplained, strongest
+// region first, within a band and a budget that bound the cost on noise.
+inline int ShifterEngine::State::resolveClose(const Channel& ch, int count) noexcept {
+  const int half = n / 2;
+  const int end = std::min({limitBin, half - 1, kFitBand});
+  std::memcpy(resRe.data(), hannRe.data(), sizeof(float) * size_t(half + 1));
+  std::memcpy(resIm.data(), hannIm.data(), sizeof(float) * size_t(half + 1));
+  float top = 0.f;
+  for (int k = 0; k <= end; ++k)
+    top = std::max(top, power[size_t(k)]);
+  if (!(top > 0.f))
+    return count;
+  bandTop = top;
+  for (int i = 0; i < count && peakFreq[i] < static_cast<float>(end + kModelRadius); ++i)
+    modelPeak(peakFreq[i],
+              0.5f * peakAmp[i] * std::cos(peakPhase[i]),
+              0.5f * peakAmp[i] * std::sin(peakPhase[i]),
+              -1.f);
+  const float* pw = power.data();
+  const float floorPower = top * kFitFloor;
+  // Lobes (local maxima) of the band, and whether the peaks leave much of
+  // each unexplained.
+  int lobes = 0;
+  for (int k = 1; k < end; ++k) {
+    if (!(pw[k] > floorPower && pw[k] > pw[k - 1] && pw[k] >= pw[k + 1]))
+      continue;
+    float left = 0.f, lobe = 0.f;
+    for (int b = std::max(0, k - 2); b <= std::min(half, k + 2); ++b) {
+      left += resRe[size_t(b)] * resRe[size_t(b)] + resIm[size_t(b)] * resIm[size_t(b)];
+      lobe += pw[b];
+    }
+    lobeBin[size_t(lobes)] = left > kLobeFlagged * lobe ? -k : k;
+    ++lobes;
+  }
+  // Runs of lobes within kRunGap bins of each other holding an unexplained
+  // one, from the top down so that the peak indices below stay valid.
+  int fits = 0;
+  int upper = count - 1;
+  for (int r = lobes - 1; r >= 0 && fits < kMaxLobeFits;) {
+    int first = r;
+    bool flagged = lobeBin[size_t(r)] < 0;
+    while (first > 0 && std::abs(lobeBin[size_t(first)]) - std::abs(lobeBin[size_t(first - 1)]) <= kRunGap) {
+      --first;
+      flagged = flagged || lobeBin[size_t(first)] < 0;
+    }
+    const int last = r;
+    r = first - 1;
+    if (!flagged || last - first + 1 > kMaxFit)
+      continue;
+    const float regionLo = static_cast<float>(std::abs(lobeBin[size_t(first)])) - 1.f;
+    const float regionHi = static_cast<float>(std::abs(lobeBin[size_t(last)])) + 1.f;
+    // Notes of the run lie inside its extent down to 30 dB below its top.
+    int extentLo = std::abs(lobeBin[size_t(first)]), extentHi = std::abs(lobeBin[size_t(last)]);
+    float runTop = 0.f;
+    for (int l = first; l <= last; ++l)
+      runTop = std::max(runTop, pw[std::abs(lobeBin[size_t(l)])]);
+    while (extentLo > 0 && pw[extentLo - 1] > kLobeEdge * runTop && extentLo > regionLo - kRunGap)
+      --extentLo;
+    while (extentHi < end && pw[extentHi + 1] > kLobeEdge * runTop && extentHi < regionHi + kRunGap)
+      ++extentHi;
+    const float seedLo = std::min(regionLo, static_cast<float>(extentLo) + 1.f);
+    const float seedHi = std::max(regionHi, static_cast<float>(extentHi) - 1.f);
+    while (upper >= 0 && peakFreq[upper] > regionHi)
+      --upper;
+    int peakFirst = upper + 1;
+    while (peakFirst > 0 && peakFreq[peakFirst - 1] >= regionLo)
+      --peakFirst;
+    const int peakLast = upper;
+    upper = peakFirst - 1;
+    if (peakLast - peakFirst + 1 > kMaxFit)
+      continue;
+    // Seeds: the components the last frame found there (a steady chord
+    // fits again in a step or two), the peaks no such component stands for,
+    // and the lobes neither stands for.
+    int m = 0;
+    const float w0 = lookup(hannTable, 0.f);
+    for (int j = 0; j < ch.prevCount && m < kMaxFit; ++j) {
+      const float f = ch.prevBin[j];
+      if (f < seedLo || f > seedHi)
+        continue;
+      const int k = std::clamp(static_cast<int>(std::lround(f)), 0, half);
+      fitFreq[m] = f;
+      fitRe[m] = 0.5f * resRe[size_t(k)] / w0;
+      fitIm[m] = 0.5f * resIm[size_t(k)] / w0;
+      modelPeak(fitFreq[m], fitRe[m], fitIm[m], -1.f);
+      ++m;
+    }
+    const int previous = m;
+    for (int i = peakFirst; i <= peakLast; ++i) {
+      bool covered = m == kMaxFit;
+      for (int j = 0; j < previous && !covered; ++j)
+        covered = std::fabs(fitFreq[j] - peakFreq[i]) < 1.f;
+      const float cr = 0.5f * peakAmp[i] * std::cos(peakPhase[i]),
+                  ci = 0.5f * peakAmp[i] * std::sin(peakPhase[i]);
+      if (covered) {
+        modelPeak(peakFreq[i], cr, ci, 1.f); // the seeds stand for it
+        continue;
+      }
+      fitFreq[m] = peakFreq[i];
+      fitRe[m] = cr;
+      fitIm[m] = ci;
+      ++m;
+    }
+    const int peaksThere = m;
+    for (int l = first; l <= last && m < kMaxFit; ++l) {
+      const int k = std::abs(lobeBin[size_t(l)]);
+      bool covered = false;
+      for (int j = 0; j < peaksThere && !covered; ++j)
+        covered = std::fabs(fitFreq[j] - static_cast<float>(k)) < 1.f;
+      if (covered)
+        continue;
+      fitFreq[m] = static_cast<float>(k);
+      fitRe[m] = resRe[size_t(k)] / w0;
+      fitIm[m] = resIm[size_t(k)] / w0;
+      modelPeak(fitFreq[m], fitRe[m], fitIm[m], -1.f);
+      ++m;
+    }
+    sortFit(m);
+    count = fitLobe(peakFirst, peakLast, m, count);
+    ++fits;
+  }
+  return count;
+}
+
 // Phase: continue the nearest peak of the previous frame, advancing by
 // `factor` times the measured (unwrapped) phase advance.
 inline void ShifterEngine::State::continuePhases(Channel& ch, int count) noexcept {
@@ -558,7 +1067,7 @@ inline void ShifterEngine::State::overlapAdd(Channel& ch, int centre) noexcept {
 
 void ShifterEngine::State::processFrame(Channel& ch, int centre) noexcept {
   const float edgeStep = analyseFrame(ch, centre);
-  const int count = findPeaks(edgeStep);
+  const int count = resolveClose(ch, findPeaks(edgeStep));
   continuePhases(ch, count);
   synthesisePeaks(ch, centre, count);
   shiftAboveLimit();
@@ -659,7 +1168,10 @@ void ShifterEngine::configure(int channels, int blockSamples, int intervalSample
       s.cosBin[k] = static_cast<float>(std::cos(2.0 * kPi * k / n));
       s.sinBin[k] = static_cast<float>(std::sin(2.0 * kPi * k / n));
     }
-    const int peakCap = half / 2 + 2;
+    const int peakCap = half + 2;
+    s.resRe.assign(half + 1, 0.f);
+    s.lobeBin.assign(half + 1, 0);
+    s.resIm.assign(half + 1, 0.f);
     s.peakBin.assign(peakCap, 0);
     for (auto* v : {&s.peakFreq, &s.peakAmp, &s.peakPhase, &s.peakOutPhase, &s.peakEdge})
       v->assign(peakCap, 0.f);
@@ -668,9 +1180,15 @@ void ShifterEngine::configure(int channels, int blockSamples, int intervalSample
 
     // Window responses, normalised so that a sinusoid's amplitude reads
     // directly (Hann) and so that the overlap-add sums to one (synthesis).
-    s.hannTable.resize(2 * kTableSteps + 2);
+    s.hannTable.resize(size_t(kModelRadius + 1) * kTableSteps + 2);
     for (size_t i = 0; i < s.hannTable.size(); ++i)
       s.hannTable[i] = static_cast<float>(windowResponse(kHannCoeffs, double(i) / kTableSteps, n));
+    s.hannSlope.resize(s.hannTable.size());
+    for (size_t i = 0; i < s.hannSlope.size(); ++i) {
+      const double x = double(i) / kTableSteps, h = 1e-4;
+      s.hannSlope[i] = static_cast<float>(
+          (windowResponse(kHannCoeffs, x + h, n) - windowResponse(kHannCoeffs, x - h, n)) / (2 * h));
+    }
     // Hann of 2 hops: its main lobe spans +-2N/hop bins; side lobes fall by
     // 18 dB per octave, so four main-lobe widths keep the rest below -60 dB.
     const int span = 2 * intervalSamples;
@@ -691,7 +1209,7 @@ void ShifterEngine::configure(int channels, int blockSamples, int intervalSample
     s.channels.clear();
   }
   if (s.channels.size() < wanted) {
-    const size_t peakCap = size_t(half / 2 + 2);
+    const size_t peakCap = size_t(half + 2);
     s.channels.resize(wanted);
     for (auto& ch : s.channels) {
       ch.history.assign(2 * size_t(n), 0.f);
@@ -726,11 +1244,19 @@ void ShifterEngine::processBlock() noexcept {
   const int n = block_;
   if (n <= 0)
     return;
+  for (int c = 0; c < channels_; ++c) {
+    auto& ch = s.channels[size_t(c)];
+    const bool silent = allZero(ch.history.data() + n, size_t(n));
+    ch.silentBlocks = silent ? std::min(ch.silentBlocks + 1, 2) : 0;
+    if (ch.silentBlocks == 2)
+      ch.prevCount = 0; // what the skipped frames would have found
+  }
   const int last = 3 * n / 2 - 1;
   int centre = s.nextCentre;
   for (; centre <= last; centre += s.hop) {
     for (int c = 0; c < channels_; ++c)
-      s.processFrame(s.channels[size_t(c)], centre);
+      if (s.channels[size_t(c)].silentBlocks < 2)
+        s.processFrame(s.channels[size_t(c)], centre);
     s.centreMod = (s.centreMod + s.hop) % n;
   }
   s.nextCentre = centre - n;
