@@ -74,6 +74,10 @@ constexpr float kRunGap = 4.f;         // bins between peaks of one lobe
 constexpr int kFitBand = 48;           // bins (about 700 Hz) where notes are fitted jointly
 constexpr float kFitFloor = 1e-3f;     // lobes weaker than this share of the strongest are left
 constexpr int kMaxLobeFits = 4;        // joint fits per frame and channel
+// A lobe is worth fitting only when it stands this far (in power) above the
+// band's median: noise lobes rarely reach 10 dB above it, and fits on them
+// fail at full cost.
+constexpr float kTonalOverMedian = 100.f;
 // Fourier sine series of theta * (1 + cos theta) / 2 on [-pi, pi): the Hann
 // window weighted by time, from four spectrum taps on each side.
 constexpr double kTimeSeries[4] = {0.75, 1.0 / 6.0, -1.0 / 24.0, 1.0 / 60.0};
@@ -218,9 +222,10 @@ struct ShifterEngine::State {
   // components of the lobe being fitted (complex amplitude c: the sinusoid
   // reads c W(k - f) + conj(c) W(k + f) on bin k).
   std::vector<float> resRe, resIm;
-  float bandTop = 0.f;      // strongest power of the band
-  int fitBudget = 0;        // fit steps left for this lobe
-  std::vector<int> lobeBin; // lobes of the band; negative where unexplained
+  float bandTop = 0.f;          // strongest power of the band
+  int fitBudget = 0;            // fit steps left for this lobe
+  std::vector<int> lobeBin;     // lobes of the band; negative where unexplained
+  std::vector<float> bandPower; // scratch for the band's median
   float fitFreq[kMaxFit] = {}, fitRe[kMaxFit] = {}, fitIm[kMaxFit] = {};
 
   int firstCentre() const noexcept {
@@ -827,7 +832,15 @@ inline int ShifterEngine::State::resolveClose(const Channel& ch, int count) noex
               0.5f * peakAmp[i] * std::sin(peakPhase[i]),
               -1.f);
   const float* pw = power.data();
-  const float floorPower = top * kFitFloor;
+  // Only lobes well above the band's median are notes; the rest is noise.
+  const int bandBins = end - 1;
+  float tonalPower = 0.f;
+  if (bandBins > 0) {
+    std::memcpy(bandPower.data(), pw + 1, sizeof(float) * size_t(bandBins));
+    std::nth_element(bandPower.begin(), bandPower.begin() + bandBins / 2, bandPower.begin() + bandBins);
+    tonalPower = kTonalOverMedian * bandPower[size_t(bandBins / 2)];
+  }
+  const float floorPower = std::max(top * kFitFloor, tonalPower);
   // Lobes (local maxima) of the band, and whether the peaks leave much of
   // each unexplained.
   int lobes = 0;
@@ -1171,6 +1184,7 @@ void ShifterEngine::configure(int channels, int blockSamples, int intervalSample
     const int peakCap = half + 2;
     s.resRe.assign(half + 1, 0.f);
     s.lobeBin.assign(half + 1, 0);
+    s.bandPower.assign(half + 1, 0.f);
     s.resIm.assign(half + 1, 0.f);
     s.peakBin.assign(peakCap, 0);
     for (auto* v : {&s.peakFreq, &s.peakAmp, &s.peakPhase, &s.peakOutPhase, &s.peakEdge})
