@@ -223,6 +223,7 @@ struct ShifterEngine::State {
   // reads c W(k - f) + conj(c) W(k + f) on bin k).
   std::vector<float> resRe, resIm;
   float bandTop = 0.f;          // strongest power of the band
+  float notePower = 0.f;        // least power of a note: well above the band's median
   int fitBudget = 0;            // fit steps left for this lobe
   std::vector<int> lobeBin;     // lobes of the band; negative where unexplained
   std::vector<float> bandPower; // scratch for the band's median
@@ -737,8 +738,8 @@ inline int ShifterEngine::State::fitLobe(int first, int last, int m, int count) 
         worst = k;
       }
     }
-    if (worst < 0)
-      break;
+    if (worst < 0 || !(worstPower > notePower))
+      break; // what is left is noise
     const float w0 = lookup(hannTable, 0.f);
     fitFreq[m] = static_cast<float>(worst);
     fitRe[m] = resRe[size_t(worst)] / w0;
@@ -841,6 +842,7 @@ inline int ShifterEngine::State::resolveClose(const Channel& ch, int count) noex
     tonalPower = kTonalOverMedian * bandPower[size_t(bandBins / 2)];
   }
   const float floorPower = std::max(top * kFitFloor, tonalPower);
+  notePower = tonalPower;
   // Lobes (local maxima) of the band, and whether the peaks leave much of
   // each unexplained.
   int lobes = 0;
