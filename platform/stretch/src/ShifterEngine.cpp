@@ -753,7 +753,11 @@ inline int ShifterEngine::State::fitLobe(int first, int last, int m, int count) 
   const float mid = 0.5f * static_cast<float>(a + b);
   const float spreadLo = std::min(static_cast<float>(a) + 1.5f, mid),
               spreadHi = std::max(static_cast<float>(b) - 1.5f, mid);
-  const int lastTry = lobeTop > kRetryShare * bandTop ? kMaxFit : 1;
+  // Restarts cannot explain a remainder that is all noise.
+  float leftTop = 0.f;
+  for (int k = lo; k <= hiBin; ++k)
+    leftTop = std::max(leftTop, resRe[size_t(k)] * resRe[size_t(k)] + resIm[size_t(k)] * resIm[size_t(k)]);
+  const int lastTry = lobeTop > kRetryShare * bandTop && leftTop > notePower ? kMaxFit : 1;
   for (int tries = 2; tries <= lastTry && fitBudget > 0 && !(left < kLobeAccepted * total); ++tries) {
     for (int j = 0; j < m; ++j)
       modelPeak(fitFreq[j], fitRe[j], fitIm[j], 1.f);
