@@ -1001,11 +1001,38 @@ inline void ShifterEngine::State::synthesiseStep(float* acc, int centre, int i, 
   const float start = peakOutPhase[i] - w * static_cast<float>(hop);
   float zr = peakAmp[i] * std::cos(start), zi = peakAmp[i] * std::sin(start);
   const float invRamp = 1.f / rampSamples;
+  const float slopeEnv = rising ? invRamp : -invRamp;
   float* out = acc + centre - hop;
   const float* win = synthWindow.data();
-  for (int s = 0; s < 2 * hop; ++s) {
+  // Four rotators a sample apart, each turned four samples a step: no long
+  // chain of dependent multiplies.
+  constexpr int kLanes = 4;
+  float lr[kLanes], li[kLanes];
+  lr[0] = zr;
+  li[0] = zi;
+  for (int l = 1; l < kLanes; ++l) {
+    lr[l] = lr[l - 1] * rotR - li[l - 1] * rotI;
+    li[l] = lr[l - 1] * rotI + li[l - 1] * rotR;
+  }
+  const float rot4R = std::cos(kLanes * w), rot4I = std::sin(kLanes * w);
+  const int span = 2 * hop;
+  int s = 0;
+  for (; s + kLanes <= span; s += kLanes) {
+    for (int l = 0; l < kLanes; ++l) {
+      const float t = static_cast<float>(s + l - hop) - edge;
+      float env = 0.5f + t * slopeEnv;
+      env = env < 0.f ? 0.f : (env > 1.f ? 1.f : env);
+      out[s + l] += win[s + l] * env * lr[l];
+      const float nr = lr[l] * rot4R - li[l] * rot4I;
+      li[l] = lr[l] * rot4I + li[l] * rot4R;
+      lr[l] = nr;
+    }
+  }
+  zr = lr[0];
+  zi = li[0];
+  for (; s < span; ++s) {
     const float t = static_cast<float>(s - hop) - edge;
-    float env = 0.5f + (rising ? t : -t) * invRamp;
+    float env = 0.5f + t * slopeEnv;
     env = env < 0.f ? 0.f : (env > 1.f ? 1.f : env);
     out[s] += win[s] * env * zr;
     const float nr = zr * rotR - zi * rotI;
