@@ -74,6 +74,10 @@ constexpr float kRunGap = 4.f;         // bins between peaks of one lobe
 constexpr int kFitBand = 48;           // bins (about 700 Hz) where notes are fitted jointly
 constexpr float kFitFloor = 1e-3f;     // lobes weaker than this share of the strongest are left
 constexpr int kMaxLobeFits = 4;        // joint fits per frame and channel
+// A lobe is worth fitting only when it stands this far (in power) above the
+// band's median: noise lobes rarely reach 10 dB above it, and fits on them
+// fail at full cost.
+constexpr float kTonalOverMedian = 100.f;
 // Fourier sine series of theta * (1 + cos theta) / 2 on [-pi, pi): the Hann
 // window weighted by time, from four spectrum taps on each side.
 constexpr double kTimeSeries[4] = {0.75, 1.0 / 6.0, -1.0 / 24.0, 1.0 / 60.0};
@@ -218,9 +222,11 @@ struct ShifterEngine::State {
   // components of the lobe being fitted (complex amplitude c: the sinusoid
   // reads c W(k - f) + conj(c) W(k + f) on bin k).
   std::vector<float> resRe, resIm;
-  float bandTop = 0.f;      // strongest power of the band
-  int fitBudget = 0;        // fit steps left for this lobe
-  std::vector<int> lobeBin; // lobes of the band; negative where unexplained
+  float bandTop = 0.f;          // strongest power of the band
+  float notePower = 0.f;        // least power of a note: well above the band's median
+  int fitBudget = 0;            // fit steps left for this lobe
+  std::vector<int> lobeBin;     // lobes of the band; negative where unexplained
+  std::vector<float> bandPower; // scratch for the band's median
   float fitFreq[kMaxFit] = {}, fitRe[kMaxFit] = {}, fitIm[kMaxFit] = {};
 
   int firstCentre() const noexcept {
@@ -732,8 +738,8 @@ inline int ShifterEngine::State::fitLobe(int first, int last, int m, int count) 
         worst = k;
       }
     }
-    if (worst < 0)
-      break;
+    if (worst < 0 || !(worstPower > notePower))
+      break; // what is left is noise
     const float w0 = lookup(hannTable, 0.f);
     fitFreq[m] = static_cast<float>(worst);
     fitRe[m] = resRe[size_t(worst)] / w0;
@@ -747,7 +753,11 @@ inline int ShifterEngine::State::fitLobe(int first, int last, int m, int count) 
   const float mid = 0.5f * static_cast<float>(a + b);
   const float spreadLo = std::min(static_cast<float>(a) + 1.5f, mid),
               spreadHi = std::max(static_cast<float>(b) - 1.5f, mid);
-  const int lastTry = lobeTop > kRetryShare * bandTop ? kMaxFit : 1;
+  // Restarts cannot explain a remainder that is all noise.
+  float leftTop = 0.f;
+  for (int k = lo; k <= hiBin; ++k)
+    leftTop = std::max(leftTop, resRe[size_t(k)] * resRe[size_t(k)] + resIm[size_t(k)] * resIm[size_t(k)]);
+  const int lastTry = lobeTop > kRetryShare * bandTop && leftTop > notePower ? kMaxFit : 1;
   for (int tries = 2; tries <= lastTry && fitBudget > 0 && !(left < kLobeAccepted * total); ++tries) {
     for (int j = 0; j < m; ++j)
       modelPeak(fitFreq[j], fitRe[j], fitIm[j], 1.f);
@@ -827,7 +837,16 @@ inline int ShifterEngine::State::resolveClose(const Channel& ch, int count) noex
               0.5f * peakAmp[i] * std::sin(peakPhase[i]),
               -1.f);
   const float* pw = power.data();
-  const float floorPower = top * kFitFloor;
+  // Only lobes well above the band's median are notes; the rest is noise.
+  const int bandBins = end - 1;
+  float tonalPower = 0.f;
+  if (bandBins > 0) {
+    std::memcpy(bandPower.data(), pw + 1, sizeof(float) * size_t(bandBins));
+    std::nth_element(bandPower.begin(), bandPower.begin() + bandBins / 2, bandPower.begin() + bandBins);
+    tonalPower = kTonalOverMedian * bandPower[size_t(bandBins / 2)];
+  }
+  const float floorPower = std::max(top * kFitFloor, tonalPower);
+  notePower = tonalPower;
   // Lobes (local maxima) of the band, and whether the peaks leave much of
   // each unexplained.
   int lobes = 0;
@@ -982,11 +1001,38 @@ inline void ShifterEngine::State::synthesiseStep(float* acc, int centre, int i, 
   const float start = peakOutPhase[i] - w * static_cast<float>(hop);
   float zr = peakAmp[i] * std::cos(start), zi = peakAmp[i] * std::sin(start);
   const float invRamp = 1.f / rampSamples;
+  const float slopeEnv = rising ? invRamp : -invRamp;
   float* out = acc + centre - hop;
   const float* win = synthWindow.data();
-  for (int s = 0; s < 2 * hop; ++s) {
+  // Four rotators a sample apart, each turned four samples a step: no long
+  // chain of dependent multiplies.
+  constexpr int kLanes = 4;
+  float lr[kLanes], li[kLanes];
+  lr[0] = zr;
+  li[0] = zi;
+  for (int l = 1; l < kLanes; ++l) {
+    lr[l] = lr[l - 1] * rotR - li[l - 1] * rotI;
+    li[l] = lr[l - 1] * rotI + li[l - 1] * rotR;
+  }
+  const float rot4R = std::cos(kLanes * w), rot4I = std::sin(kLanes * w);
+  const int span = 2 * hop;
+  int s = 0;
+  for (; s + kLanes <= span; s += kLanes) {
+    for (int l = 0; l < kLanes; ++l) {
+      const float t = static_cast<float>(s + l - hop) - edge;
+      float env = 0.5f + t * slopeEnv;
+      env = env < 0.f ? 0.f : (env > 1.f ? 1.f : env);
+      out[s + l] += win[s + l] * env * lr[l];
+      const float nr = lr[l] * rot4R - li[l] * rot4I;
+      li[l] = lr[l] * rot4I + li[l] * rot4R;
+      lr[l] = nr;
+    }
+  }
+  zr = lr[0];
+  zi = li[0];
+  for (; s < span; ++s) {
     const float t = static_cast<float>(s - hop) - edge;
-    float env = 0.5f + (rising ? t : -t) * invRamp;
+    float env = 0.5f + t * slopeEnv;
     env = env < 0.f ? 0.f : (env > 1.f ? 1.f : env);
     out[s] += win[s] * env * zr;
     const float nr = zr * rotR - zi * rotI;
@@ -1171,6 +1217,7 @@ void ShifterEngine::configure(int channels, int blockSamples, int intervalSample
     const int peakCap = half + 2;
     s.resRe.assign(half + 1, 0.f);
     s.lobeBin.assign(half + 1, 0);
+    s.bandPower.assign(half + 1, 0.f);
     s.resIm.assign(half + 1, 0.f);
     s.peakBin.assign(peakCap, 0);
     for (auto* v : {&s.peakFreq, &s.peakAmp, &s.peakPhase, &s.peakOutPhase, &s.peakEdge})
