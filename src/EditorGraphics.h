@@ -6,14 +6,6 @@
 
 #include "IGraphics.h"
 
-namespace iplug {
-namespace igraphics {
-// A new graphics object of w x h points at fps and the draw scale, owned by
-// the caller.
-IGraphics* MakeGraphics(IGEditorDelegate& dlg, int width, int height, int fps, float scale);
-} // namespace igraphics
-} // namespace iplug
-
 // Holds only the plug-in, as its editor delegate. Each deliverable defines
 // MakeGraphics for its platform.
 struct EditorGraphicsFactory {

@@ -30,6 +30,27 @@ IBitmap Load(IGraphics& g, art::EBitmap b) {
 }
 } // namespace
 
+IVStyle SpectrumStyle() {
+  const IVColorSpec spectrumColors{COLOR_BLACK,
+                                   DEFAULT_FGCOLOR,
+                                   DEFAULT_PRCOLOR,
+                                   COLOR_BLACK,
+                                   DEFAULT_HLCOLOR,
+                                   DEFAULT_SHCOLOR,
+                                   COLOR_BLACK,
+                                   DEFAULT_X2COLOR,
+                                   DEFAULT_X3COLOR};
+  const IText spectrumLabel(12.f,
+                            DEFAULT_TEXT_FGCOLOR,
+                            "Poppins-Medium",
+                            EAlign::Center,
+                            EVAlign::Middle,
+                            0.f,
+                            DEFAULT_TEXTENTRY_BGCOLOR,
+                            DEFAULT_TEXTENTRY_FGCOLOR);
+  return DEFAULT_STYLE.WithColors(spectrumColors).WithLabelText(spectrumLabel);
+}
+
 void EditorLayout(IGraphics* pGraphics, bool& uiReady) {
   IGraphics& g = *pGraphics;
   g.AttachBackground(art::kBitmaps[art::kBackgroundBitmap].file);
@@ -85,26 +106,8 @@ void EditorLayout(IGraphics* pGraphics, bool& uiReady) {
     }
   }
 
-  const IVColorSpec spectrumColors{COLOR_BLACK,
-                                   DEFAULT_FGCOLOR,
-                                   DEFAULT_PRCOLOR,
-                                   COLOR_BLACK,
-                                   DEFAULT_HLCOLOR,
-                                   DEFAULT_SHCOLOR,
-                                   COLOR_BLACK,
-                                   DEFAULT_X2COLOR,
-                                   DEFAULT_X3COLOR};
-  const IText spectrumLabel(12.f,
-                            DEFAULT_TEXT_FGCOLOR,
-                            "Poppins-Medium",
-                            EAlign::Center,
-                            EVAlign::Middle,
-                            0.f,
-                            DEFAULT_TEXTENTRY_BGCOLOR,
-                            DEFAULT_TEXTENTRY_FGCOLOR);
-  const IVStyle spectrumStyle = DEFAULT_STYLE.WithColors(spectrumColors).WithLabelText(spectrumLabel);
   const art::Rect& s = art::kSpectrumBounds;
-  g.AttachControl(new IVSpectrumControl(IRECT(s.L, s.T, s.R, s.B), "IVSpectrumControl", spectrumStyle),
+  g.AttachControl(new IVSpectrumControl(IRECT(s.L, s.T, s.R, s.B), "IVSpectrumControl", SpectrumStyle()),
                   kSpectrumControlTag);
 
   g.SetScaleConstraints(art::kMinDrawScale, art::kMaxDrawScale);

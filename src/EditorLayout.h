@@ -1,17 +1,13 @@
 #pragma once
-// The editor's layout and the graphics factory it is laid out on.
+// The editor's layout.
 //
 // Threads: the host's main thread, inside the opening of the editor.
+
+#include "IGraphicsStructs.h"
 
 namespace iplug {
 namespace igraphics {
 class IGraphics;
-class IGEditorDelegate;
-
-// Makes the editor's graphics object for the platform, owned by the caller.
-// PROVISIONAL: until the windowed platforms land, src/EditorGraphics.cpp
-// makes an offscreen one (IGraphicsOffscreen).
-IGraphics* MakeGraphics(IGEditorDelegate& dlg, int w, int h, int fps, float scale);
 } // namespace igraphics
 } // namespace iplug
 
@@ -23,3 +19,7 @@ constexpr int kSpectrumControlTag = 0;
 // display, then the draw-scale limits and mouse-over tracking; uiReady is set
 // last.
 void EditorLayout(iplug::igraphics::IGraphics* pGraphics, bool& uiReady);
+
+// The spectrum display's style: black field, frame and grid colours, the
+// small label text.
+iplug::igraphics::IVStyle SpectrumStyle();

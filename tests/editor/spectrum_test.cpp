@@ -18,15 +18,8 @@ struct Display {
   IVSpectrumControl* s;
   Display() {
     g.OpenWindow(nullptr);
-    const IVStyle style = DEFAULT_STYLE.WithColors(IVColorSpec{COLOR_BLACK,
-                                                               DEFAULT_FGCOLOR,
-                                                               DEFAULT_PRCOLOR,
-                                                               COLOR_BLACK,
-                                                               DEFAULT_HLCOLOR,
-                                                               DEFAULT_SHCOLOR,
-                                                               COLOR_BLACK,
-                                                               DEFAULT_X2COLOR,
-                                                               DEFAULT_X3COLOR});
+    // The layout's own style for the display.
+    const IVStyle style = SpectrumStyle();
     s = static_cast<IVSpectrumControl*>(
         g.AttachControl(new IVSpectrumControl(kBounds, "IVSpectrumControl", style), kSpectrumControlTag));
     g.RedrawIfDirty();
