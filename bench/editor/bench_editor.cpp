@@ -17,6 +17,7 @@
 #include "IGraphics.h"
 #include "SpectrumHandOver.h"
 #include "Umbergrove.h"
+#include "bench_signals.h"
 #include "controls.h"
 
 namespace {
@@ -36,25 +37,10 @@ const bool gResources = [] {
   return true;
 }();
 
-std::vector<float> NoiseRing(int n, unsigned seed) {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<float> dist(-0.5f, 0.5f);
-  std::vector<float> v(static_cast<size_t>(n));
-  for (float& x : v)
-    x = dist(rng);
-  return v;
-}
+std::vector<float> NoiseRing(int n, unsigned seed) { return benchsignals::WhiteNoise<float>(n, seed); }
 
-struct Input {
-  std::vector<double> l, r;
-  Input() : l(kFrames), r(kFrames) {
-    std::mt19937 rng(1234);
-    std::uniform_real_distribution<double> dist(-0.5, 0.5);
-    for (int i = 0; i < kFrames; ++i) {
-      l[static_cast<size_t>(i)] = dist(rng);
-      r[static_cast<size_t>(i)] = dist(rng);
-    }
-  }
+struct Input : benchsignals::StereoNoise {
+  Input() : StereoNoise(kFrames, 1234) {}
 };
 
 std::unique_ptr<Umbergrove> MakePlugin() {

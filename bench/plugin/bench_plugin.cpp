@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Umbergrove.h"
+#include "bench_signals.h"
 
 namespace {
 constexpr double kRate = 44100.0;
@@ -23,15 +24,8 @@ constexpr int kHostBlock = 512;
 constexpr int kFrames = 3072 * 14;
 constexpr double kSecondsPerRun = kFrames / kRate;
 
-struct Input {
-  std::vector<double> l, r;
-  explicit Input(bool nanPerBlock = false) : l(kFrames), r(kFrames) {
-    std::mt19937 rng(1234);
-    std::uniform_real_distribution<double> dist(-0.5, 0.5);
-    for (int i = 0; i < kFrames; ++i) {
-      l[static_cast<size_t>(i)] = dist(rng);
-      r[static_cast<size_t>(i)] = dist(rng);
-    }
+struct Input : benchsignals::StereoNoise {
+  explicit Input(bool nanPerBlock = false) : StereoNoise(kFrames, 1234) {
     if (nanPerBlock)
       for (int i = kHostBlock / 2; i < kFrames; i += kHostBlock)
         r[static_cast<size_t>(i)] = std::numeric_limits<double>::quiet_NaN();

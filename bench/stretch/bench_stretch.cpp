@@ -5,6 +5,7 @@
 // alone) and ratio_to_fft.
 
 #include "AudioFFT.h"
+#include "bench_signals.h"
 #include "signalsmith-stretch.h"
 
 #include <benchmark/benchmark.h>
@@ -59,14 +60,7 @@ std::vector<float> syntheticMix(int len, uint32_t seed) {
   return x;
 }
 
-std::vector<float> whiteNoise(int len, uint32_t seed) {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<float> white(-0.5f, 0.5f);
-  std::vector<float> x(static_cast<size_t>(len));
-  for (auto& v : x)
-    v = white(rng);
-  return x;
-}
+std::vector<float> whiteNoise(int len, uint32_t seed) { return benchsignals::WhiteNoise<float>(len, seed); }
 
 // 69 sines below 2 kHz, 28.9 Hz apart, random phases.
 std::vector<float> comb(int len, uint32_t seed) {
