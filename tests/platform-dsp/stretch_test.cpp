@@ -387,7 +387,7 @@ TEST(SignalsmithStretch, ResetSilencesAndUnconfiguredChannelsAreUntouched) {
 // zeros until the first frame that sees the music again, on both channels;
 // the music afterwards plays as before.
 TEST(SignalsmithStretch, DigitalSilenceGivesExactSilence) {
-  const int len = 12 * kBlock;
+  const int len = 16 * kBlock;
   Signal music = sine(98, 0.4, len);
   add(music, sine(131, 0.2, len));
   Signal gap = music;
@@ -396,7 +396,8 @@ TEST(SignalsmithStretch, DigitalSilenceGivesExactSilence) {
   for (int c = 0; c < 2; ++c) {
     for (int i = 5 * kBlock; i < 8 * kBlock; ++i)
       ASSERT_EQ(out[size_t(c)][size_t(i)], 0.f) << "channel " << c << " at " << i;
-    const auto tone = measure::FitTone(out[size_t(c)].data() + 10 * kBlock, 2 * kBlock, 44, 54, kRate);
+    // Six blocks: the 65.5 Hz note stays outside the measuring window's main lobe.
+    const auto tone = measure::FitTone(out[size_t(c)].data() + 10 * kBlock, 6 * kBlock, 44, 54, kRate);
     EXPECT_NEAR(20 * std::log10(tone.amplitude / 0.4), 0, 0.5);
   }
 }

@@ -223,7 +223,7 @@ struct ShifterEngine::State {
   // reads c W(k - f) + conj(c) W(k + f) on bin k).
   std::vector<float> resRe, resIm;
   float bandTop = 0.f;          // strongest power of the band
-  float notePower = 0.f;        // least power of a note: well above the band's median
+  float notePower = 0.f;        // least power of a note: well above the low band's median
   int fitBudget = 0;            // fit steps left for this lobe
   std::vector<int> lobeBin;     // lobes of the band; negative where unexplained
   std::vector<float> bandPower; // scratch for the band's median
@@ -431,7 +431,17 @@ inline int ShifterEngine::State::findPeaks(float edgeStep) noexcept {
   // frame's output when edge > spanLo.
   const float spanLo = -static_cast<float>(hop) - 0.5f * rampSamples;
   int stepCount = 0;
-  const float stepPower = maxPower * 1e-3f; // within 30 dB of the strongest
+  // Notes stand well above the low band's median; the rest is noise, whose
+  // peaks read as onsets at random times and are not worth a step.
+  const int bandBins = std::min({limitBin, half - 1, kFitBand}) - 1;
+  notePower = 0.f;
+  if (bandBins > 0) {
+    std::memcpy(bandPower.data(), pw + 1, sizeof(float) * size_t(bandBins));
+    std::nth_element(bandPower.begin(), bandPower.begin() + bandBins / 2, bandPower.begin() + bandBins);
+    notePower = kTonalOverMedian * bandPower[size_t(bandBins / 2)];
+  }
+  // Steps: within 30 dB of the strongest, and notes.
+  const float stepPower = std::max(maxPower * 1e-3f, notePower);
   const float binPerRad = static_cast<float>(n / (2.0 * kPi));
   int count = 0;
   for (int k = 1; k < peakEnd; ++k) {
@@ -529,116 +539,158 @@ inline void ShifterEngine::State::modelPeak(float f, float cr, float ci, float s
   }
 }
 
+// Solves a x = a[.][np] in place by Gaussian elimination with partial
+// pivoting (a: np rows of np + 1). False when singular.
+template <int Cols> bool solveInPlace(double (*a)[Cols], int np, double* x) noexcept {
+  for (int c = 0; c < np; ++c) {
+    int pivot = c;
+    for (int r = c + 1; r < np; ++r)
+      if (std::fabs(a[r][c]) > std::fabs(a[pivot][c]))
+        pivot = r;
+    if (!(std::fabs(a[pivot][c]) > 1e-30))
+      return false;
+    if (pivot != c)
+      for (int col = c; col <= np; ++col)
+        std::swap(a[c][col], a[pivot][col]);
+    for (int r = c + 1; r < np; ++r) {
+      const double f = a[r][c] / a[c][c];
+      for (int col = c; col <= np; ++col)
+        a[r][col] -= f * a[c][col];
+    }
+  }
+  for (int r = np - 1; r >= 0; --r) {
+    double sum = a[r][np];
+    for (int c = r + 1; c < np; ++c)
+      sum -= a[r][c] * x[c];
+    x[r] = sum / a[r][r];
+  }
+  return true;
+}
+
+// sum of x[i] y[i] over [0, count), in four interleaved partial sums: no
+// chain of dependent adds, and the same order on every code path.
+inline double dot(const double* __restrict x, const double* __restrict y, int count) noexcept {
+  double s[4] = {0, 0, 0, 0};
+  int i = 0;
+  for (; i + 4 <= count; i += 4)
+    for (int l = 0; l < 4; ++l)
+      s[l] += x[i + l] * y[i + l];
+  for (; i < count; ++i)
+    s[0] += x[i] * y[i];
+  return (s[0] + s[1]) + (s[2] + s[3]);
+}
+
 // Gauss-Newton (damped) on the components' amplitudes and frequencies
 // jointly, against the spectrum less every other peak on bins [lo, hi].
 // The components' models are out of resRe/resIm on entry and on return.
 // Returns the energy left on [lo, hi].
 inline float ShifterEngine::State::fitJointly(int m, int lo, int hiBin) noexcept {
   const int bins = hiBin - lo + 1;
-  double target[2][kMaxFitBins];
   for (int j = 0; j < m; ++j)
     modelPeak(fitFreq[j], fitRe[j], fitIm[j], 1.f);
+  // Rows: the real parts of the bins, then (at kMaxFitBins) the imaginary.
+  double target[2 * kMaxFitBins];
   for (int b = 0; b < bins; ++b) {
-    target[0][b] = resRe[size_t(lo + b)];
-    target[1][b] = resIm[size_t(lo + b)];
+    target[b] = resRe[size_t(lo + b)];
+    target[kMaxFitBins + b] = resIm[size_t(lo + b)];
   }
-  const int np = 3 * m;
-  double par[3 * kMaxFit], trial[3 * kMaxFit];
-  for (int j = 0; j < m; ++j) {
-    par[3 * j] = fitRe[j];
-    par[3 * j + 1] = fitIm[j];
-    par[3 * j + 2] = fitFreq[j];
-  }
-  // Residual (and, when jac is given, the Jacobian) at parameters x.
-  // Jacobian by column: the real parts of the bins' residuals, then the
-  // imaginary parts. Columns of c's real part (3j) touch only the first,
-  // of its imaginary part (3j + 1) only the second; frequencies both.
-  auto evaluate = [&](const double* x, double(*resid)[kMaxFitBins], double(*jac)[2 * kMaxFitBins]) {
-    double cost = 0;
-    for (int b = 0; b < bins; ++b) {
-      const float k = static_cast<float>(lo + b);
-      double mr = 0, mi = 0;
-      for (int j = 0; j < m; ++j) {
-        const float f = static_cast<float>(x[3 * j + 2]);
-        const double u = lookup(hannTable, k - f), v = lookup(hannTable, k + f);
-        mr += x[3 * j] * (u + v);
-        mi += x[3 * j + 1] * (u - v);
-        if (jac) {
-          const double du = slope(k - f), dv = slope(k + f);
-          jac[3 * j][b] = u + v;
-          jac[3 * j + 1][bins + b] = u - v;
-          jac[3 * j + 2][b] = x[3 * j] * (dv - du);
-          jac[3 * j + 2][bins + b] = -x[3 * j + 1] * (du + dv);
+  // A component's negative-frequency image reaches the bins only near DC.
+  const bool image = static_cast<float>(lo) < static_cast<float>(kModelRadius + 1);
+  // The window's response to component j on the rows: u + v on the real
+  // parts, u - v on the imaginary (u at k - f, v at k + f, its image), and
+  // their slopes in f.
+  double shape[kMaxFit][2 * kMaxFitBins], slopes[kMaxFit][2 * kMaxFitBins];
+  auto responses = [&](const double* x, bool withSlopes) {
+    for (int j = 0; j < m; ++j) {
+      const float f = static_cast<float>(x[3 * j + 2]);
+      for (int b = 0; b < bins; ++b) {
+        const float k = static_cast<float>(lo + b);
+        const double u = lookup(hannTable, k - f), v = image ? lookup(hannTable, k + f) : 0.0;
+        shape[j][b] = u + v;
+        shape[j][kMaxFitBins + b] = u - v;
+        if (withSlopes) {
+          const double du = slope(k - f), dv = image ? slope(k + f) : 0.0;
+          slopes[j][b] = dv - du;
+          slopes[j][kMaxFitBins + b] = -(du + dv);
         }
       }
-      resid[0][b] = target[0][b] - mr;
-      resid[1][b] = target[1][b] - mi;
-      cost += resid[0][b] * resid[0][b] + resid[1][b] * resid[1][b];
+    }
+  };
+
+  const int np = 3 * m;
+  double par[3 * kMaxFit], trial[3 * kMaxFit];
+  for (int j = 0; j < m; ++j)
+    par[3 * j + 2] = fitFreq[j];
+  // Amplitudes first, by linear least squares at the seeds' frequencies:
+  // the real parts through u + v, the imaginary through u - v. Left to the
+  // joint steps, a poor amplitude seed also throws the frequencies off.
+  responses(par, false);
+  for (int part = 0; part < 2; ++part) {
+    const int row = part * kMaxFitBins;
+    double a[kMaxFit][kMaxFit + 1], x[kMaxFit];
+    for (int r = 0; r < m; ++r) {
+      for (int c = 0; c <= r; ++c)
+        a[r][c] = a[c][r] = dot(shape[r] + row, shape[c] + row, bins);
+      a[r][r] += 1e-12;
+      a[r][m] = dot(shape[r] + row, target + row, bins);
+    }
+    const bool solved = solveInPlace(a, m, x);
+    for (int j = 0; j < m; ++j)
+      par[3 * j + part] = solved ? x[j] : (part == 0 ? fitRe[j] : fitIm[j]);
+  }
+
+  // Residual and Jacobian at parameters x. Columns of c's real part (3j)
+  // are zero on the imaginary rows, of its imaginary part (3j + 1) on the
+  // real rows; frequencies (3j + 2) touch both.
+  auto evaluate = [&](const double* x, double* resid, double(*jac)[2 * kMaxFitBins]) {
+    responses(x, true);
+    double cost = 0;
+    for (int half = 0; half < 2; ++half) {
+      const int row = half * kMaxFitBins;
+      for (int b = row; b < row + bins; ++b) {
+        double model = 0;
+        for (int j = 0; j < m; ++j)
+          model += x[3 * j + half] * shape[j][b];
+        resid[b] = target[b] - model;
+        cost += resid[b] * resid[b];
+      }
+    }
+    for (int j = 0; j < m; ++j) {
+      for (int b = 0; b < bins; ++b) {
+        jac[3 * j][b] = shape[j][b];
+        jac[3 * j][kMaxFitBins + b] = 0;
+        jac[3 * j + 1][b] = 0;
+        jac[3 * j + 1][kMaxFitBins + b] = shape[j][kMaxFitBins + b];
+        jac[3 * j + 2][b] = x[3 * j] * slopes[j][b];
+        jac[3 * j + 2][kMaxFitBins + b] = x[3 * j + 1] * slopes[j][kMaxFitBins + b];
+      }
     }
     return cost;
   };
-  // Rows [first, end) where column c is not zero.
-  auto rowsOf = [&](int c, int& first, int& end) {
-    first = (c % 3 == 1) ? bins : 0;
-    end = (c % 3 == 0) ? bins : 2 * bins;
+  // Rows where column c is not zero: the real half, the imaginary half, or both.
+  auto dotRows = [&](const double* x, const double* y, int c, int d) {
+    const bool re = c % 3 != 1 && d % 3 != 1, im = c % 3 != 0 && d % 3 != 0;
+    return (re ? dot(x, y, bins) : 0.0) + (im ? dot(x + kMaxFitBins, y + kMaxFitBins, bins) : 0.0);
   };
   // Two sets of residual and Jacobian: the current point's and a trial's,
   // which becomes current when it is taken.
-  double residSets[2][2][kMaxFitBins], jacSets[2][3 * kMaxFit][2 * kMaxFitBins];
+  double residSets[2][2 * kMaxFitBins], jacSets[2][3 * kMaxFit][2 * kMaxFitBins];
   int current = 0;
   double cost = evaluate(par, residSets[0], jacSets[0]);
   double lambda = 1e-3;
   for (int it = 0; it < kFitIterations && fitBudget > 0; ++it, --fitBudget) {
     const auto& jac = jacSets[current];
-    const double* residRows = &residSets[current][0][0]; // real parts, then (at kMaxFitBins) imaginary
+    const double* resid = residSets[current];
     double a[3 * kMaxFit][3 * kMaxFit + 1];
     for (int r = 0; r < np; ++r) {
-      int rFirst, rEnd;
-      rowsOf(r, rFirst, rEnd);
-      for (int c = 0; c <= r; ++c) {
-        int cFirst, cEnd;
-        rowsOf(c, cFirst, cEnd);
-        const int from = std::max(rFirst, cFirst), to = std::min(rEnd, cEnd);
-        double sum = 0;
-        for (int row = from; row < to; ++row)
-          sum += jac[r][row] * jac[c][row];
-        a[r][c] = a[c][r] = sum;
-      }
-      double g = 0;
-      for (int row = rFirst; row < rEnd; ++row)
-        g += jac[r][row] * (row < bins ? residRows[row] : residRows[kMaxFitBins + row - bins]);
-      a[r][np] = g;
+      for (int c = 0; c <= r; ++c)
+        a[r][c] = a[c][r] = dotRows(jac[r], jac[c], r, c);
+      a[r][np] = dotRows(jac[r], resid, r, 2);
     }
     for (int r = 0; r < np; ++r)
       a[r][r] = a[r][r] * (1.0 + lambda) + 1e-12;
-    // Gaussian elimination with partial pivoting.
-    bool solved = true;
-    for (int c = 0; c < np && solved; ++c) {
-      int pivot = c;
-      for (int r = c + 1; r < np; ++r)
-        if (std::fabs(a[r][c]) > std::fabs(a[pivot][c]))
-          pivot = r;
-      if (!(std::fabs(a[pivot][c]) > 1e-30)) {
-        solved = false;
-        break;
-      }
-      if (pivot != c)
-        for (int col = c; col <= np; ++col)
-          std::swap(a[c][col], a[pivot][col]);
-      for (int r = c + 1; r < np; ++r) {
-        const double f = a[r][c] / a[c][c];
-        for (int col = c; col <= np; ++col)
-          a[r][col] -= f * a[c][col];
-      }
-    }
-    if (!solved)
+    if (!solveInPlace(a, np, trial))
       break;
-    for (int r = np - 1; r >= 0; --r) {
-      double sum = a[r][np];
-      for (int c = r + 1; c < np; ++c)
-        sum -= a[r][c] * trial[c];
-      trial[r] = sum / a[r][r];
-    }
     for (int r = 0; r < np; ++r) {
       double step = trial[r];
       if (r % 3 == 2)
@@ -655,6 +707,8 @@ inline float ShifterEngine::State::fitJointly(int m, int lo, int hiBin) noexcept
       lambda = std::max(lambda * 0.3, 1e-9);
       if (settled)
         break;
+    } else if (trialCost - cost < kFitTolerance * cost) {
+      break; // no better by a hair: at the floor of what the model explains
     } else {
       lambda *= 10;
     }
@@ -838,15 +892,7 @@ inline int ShifterEngine::State::resolveClose(const Channel& ch, int count) noex
               -1.f);
   const float* pw = power.data();
   // Only lobes well above the band's median are notes; the rest is noise.
-  const int bandBins = end - 1;
-  float tonalPower = 0.f;
-  if (bandBins > 0) {
-    std::memcpy(bandPower.data(), pw + 1, sizeof(float) * size_t(bandBins));
-    std::nth_element(bandPower.begin(), bandPower.begin() + bandBins / 2, bandPower.begin() + bandBins);
-    tonalPower = kTonalOverMedian * bandPower[size_t(bandBins / 2)];
-  }
-  const float floorPower = std::max(top * kFitFloor, tonalPower);
-  notePower = tonalPower;
+  const float floorPower = std::max(top * kFitFloor, notePower);
   // Lobes (local maxima) of the band, and whether the peaks leave much of
   // each unexplained.
   int lobes = 0;
