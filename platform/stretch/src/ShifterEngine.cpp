@@ -62,7 +62,6 @@ constexpr int kFitBudget = 48;
 // is two near-cancelling ones fitted to noise, not a note.
 constexpr float kMaxComponentGain = 2.f;
 constexpr double kFitTolerance = 1e-2; // a step gaining less than this share ends a fit
-constexpr float kRetryShare = 1e-2f;   // lobes this close to the band's top get restarts
 // Unexplained share of a lobe's energy that calls for a joint fit, that ends
 // adding components, and that a joint fit must reach to be used.
 constexpr float kLobeFlagged = 1e-5f;
@@ -222,7 +221,6 @@ struct ShifterEngine::State {
   // components of the lobe being fitted (complex amplitude c: the sinusoid
   // reads c W(k - f) + conj(c) W(k + f) on bin k).
   std::vector<float> resRe, resIm;
-  float bandTop = 0.f;          // strongest power of the band
   float notePower = 0.f;        // least power of a note: well above the low band's median
   int fitBudget = 0;            // fit steps left for this lobe
   std::vector<int> lobeBin;     // lobes of the band; negative where unexplained
@@ -751,6 +749,7 @@ inline int ShifterEngine::State::fitLobe(int first, int last, int m, int count) 
     total += power[size_t(k)];
   fitBudget = kFitBudget;
   float left = 0.f;
+  bool merged = false;
   for (int round = 0; round < 2 * kMaxFit && fitBudget > 0; ++round) {
     left = fitJointly(m, lo, hiBin);
     sortFit(m);
@@ -774,9 +773,11 @@ inline int ShifterEngine::State::fitLobe(int first, int last, int m, int count) 
         fitIm[t] = fitIm[t + 1];
       }
       --m;
+      merged = true;
       continue;
     }
-    if (left < kLobeExplained * total || m == kMaxFit)
+    // After a merge, adding the component back would only merge again.
+    if (left < kLobeExplained * total || m == kMaxFit || merged)
       break;
     // A new component at the largest remainder away from the others, its
     // amplitude as read there.
@@ -800,31 +801,6 @@ inline int ShifterEngine::State::fitLobe(int first, int last, int m, int count) 
     fitIm[m] = resIm[size_t(worst)] / w0;
     modelPeak(fitFreq[m], fitRe[m], fitIm[m], -1.f);
     ++m;
-    sortFit(m);
-  }
-  // Not explained: start again from 2, 3, ... components spread evenly over
-  // the lobe, and keep the first fit that explains it.
-  const float mid = 0.5f * static_cast<float>(a + b);
-  const float spreadLo = std::min(static_cast<float>(a) + 1.5f, mid),
-              spreadHi = std::max(static_cast<float>(b) - 1.5f, mid);
-  // Restarts cannot explain a remainder that is all noise.
-  float leftTop = 0.f;
-  for (int k = lo; k <= hiBin; ++k)
-    leftTop = std::max(leftTop, resRe[size_t(k)] * resRe[size_t(k)] + resIm[size_t(k)] * resIm[size_t(k)]);
-  const int lastTry = lobeTop > kRetryShare * bandTop && leftTop > notePower ? kMaxFit : 1;
-  for (int tries = 2; tries <= lastTry && fitBudget > 0 && !(left < kLobeAccepted * total); ++tries) {
-    for (int j = 0; j < m; ++j)
-      modelPeak(fitFreq[j], fitRe[j], fitIm[j], 1.f);
-    m = tries;
-    const float w0 = lookup(hannTable, 0.f);
-    for (int j = 0; j < m; ++j) {
-      fitFreq[j] = spreadLo + (spreadHi - spreadLo) * (static_cast<float>(j) + 0.5f) / static_cast<float>(m);
-      const int k = std::clamp(static_cast<int>(std::lround(fitFreq[j])), 0, half);
-      fitRe[j] = 0.5f * resRe[size_t(k)] / w0;
-      fitIm[j] = 0.5f * resIm[size_t(k)] / w0;
-      modelPeak(fitFreq[j], fitRe[j], fitIm[j], -1.f);
-    }
-    left = fitJointly(m, lo, hiBin);
     sortFit(m);
   }
   bool accept = left < kLobeAccepted * total;
@@ -884,7 +860,6 @@ inline int ShifterEngine::State::resolveClose(const Channel& ch, int count) noex
     top = std::max(top, power[size_t(k)]);
   if (!(top > 0.f))
     return count;
-  bandTop = top;
   for (int i = 0; i < count && peakFreq[i] < static_cast<float>(end + kModelRadius); ++i)
     modelPeak(peakFreq[i],
               0.5f * peakAmp[i] * std::cos(peakPhase[i]),
