@@ -176,6 +176,49 @@ bool allZero(const float* x, size_t count) noexcept {
   return bits == 0;
 }
 
+// A symmetric kernel laid out by phase: row p holds kernel(d - p / steps)
+// for d in [-radius, radius], the same points a table over |x| with `steps`
+// points per bin holds. A component at fractional bin mu weighs the bins
+// floor(mu) + d by one interpolation between two rows, in bin order, so the
+// loops that add it vectorise.
+struct PhaseRows {
+  int radius = 0, stride = 0;
+  std::vector<float> rows;
+
+  // table[i] = kernel(i / kTableSteps); beyond it, and beyond the radius, 0.
+  void build(const std::vector<float>& table, int r) {
+    radius = r;
+    stride = 2 * r + 1;
+    rows.assign(size_t(kTableSteps + 1) * size_t(stride), 0.f);
+    for (int p = 0; p <= kTableSteps; ++p)
+      for (int d = -r; d <= r; ++d) {
+        const size_t i = size_t(std::abs(d * kTableSteps - p));
+        if (i <= size_t(r) * kTableSteps && i < table.size())
+          rows[size_t(p) * size_t(stride) + size_t(d + r)] = table[i];
+      }
+  }
+  // Rows for fractional part `frac` in [0, 1), centred (index 0 = d 0), and
+  // the weight of the second.
+  void at(float frac, const float*& row0, const float*& row1, float& w) const noexcept {
+    const float pos = frac * kTableSteps;
+    const int p = std::min(static_cast<int>(pos), kTableSteps - 1);
+    w = pos - static_cast<float>(p);
+    row0 = rows.data() + size_t(p) * size_t(stride) + size_t(radius);
+    row1 = row0 + stride;
+  }
+};
+
+// y += c * (r0 + w (r1 - r0)) over `count` bins, c = cr + i ci; the
+// conjugate image takes sign -1 on the imaginary part.
+void addKernel(int count, const float* __restrict r0, const float* __restrict r1, float w, float cr, float ci,
+               float* __restrict yr, float* __restrict yi) noexcept {
+  for (int d = 0; d < count; ++d) {
+    const float g = r0[d] + w * (r1[d] - r0[d]);
+    yr[d] += cr * g;
+    yi[d] += ci * g;
+  }
+}
+
 } // namespace
 
 struct ShifterEngine::State {
@@ -206,6 +249,7 @@ struct ShifterEngine::State {
   std::vector<float> frame, specRe, specIm, hannRe, hannIm, power, outRe, outIm;
   std::vector<float> cosBin, sinBin; // cos, sin of 2 pi k / N
   std::vector<float> hannTable, hannSlope, synthTable;
+  PhaseRows hannRows, synthRows; // hannTable and synthTable laid out by phase
   // From a peak's energy-centre time |tau| / (N/2): where a step onset (or
   // end) lies, relative to the centre, and 1 / the window weight it leaves.
   std::vector<float> onsetPos, onsetInvFrac;
@@ -522,16 +566,16 @@ inline void ShifterEngine::State::modelPeak(float f, float cr, float ci, float s
   float* rr = resRe.data();
   float* ri = resIm.data();
   const float ar = sign * cr, ai = sign * ci;
-  const int lo = std::max(0, static_cast<int>(std::ceil(f - kModelRadius)));
-  const int hiBin = std::min(half, static_cast<int>(std::floor(f + kModelRadius)));
-  for (int k = lo; k <= hiBin; ++k) {
-    const float u = lookup(hannTable, static_cast<float>(k) - f);
-    rr[k] += ar * u;
-    ri[k] += ai * u;
-  }
+  const int centre = static_cast<int>(f);
+  const float *r0, *r1;
+  float w;
+  hannRows.at(f - static_cast<float>(centre), r0, r1, w);
+  const int dLo = std::max(-kModelRadius, -centre), dHi = std::min(kModelRadius, half - centre);
+  addKernel(dHi - dLo + 1, r0 + dLo, r1 + dLo, w, ar, ai, rr + centre + dLo, ri + centre + dLo);
   const int imageHi = std::min(half, static_cast<int>(std::floor(kModelRadius - f)));
   for (int k = 0; k <= imageHi; ++k) {
-    const float v = lookup(hannTable, static_cast<float>(k) + f);
+    const int d = -(k + centre);
+    const float v = r0[d] + w * (r1[d] - r0[d]);
     rr[k] += ar * v;
     ri[k] -= ai * v;
   }
@@ -1069,17 +1113,17 @@ inline void ShifterEngine::State::addPeak(int i, float mu, float* yr, float* yi)
   const float amp = 0.5f * peakAmp[i] * synthScale;
   const float cr = amp * std::cos(peakOutPhase[i]);
   const float ci = amp * std::sin(peakOutPhase[i]);
-  const int lo = std::max(0, static_cast<int>(std::ceil(mu - kernelRadius)));
-  const int hiBin = std::min(half, static_cast<int>(std::floor(mu + kernelRadius)));
-  for (int b = lo; b <= hiBin; ++b) {
-    const float g = lookup(synthTable, static_cast<float>(b) - mu);
-    yr[b] += cr * g;
-    yi[b] += ci * g;
-  }
-  // Negative-frequency image near DC.
-  const int imageHi = std::min(half, static_cast<int>(std::floor(kernelRadius - mu)));
+  const int centre = static_cast<int>(mu);
+  const float *r0, *r1;
+  float w;
+  synthRows.at(mu - static_cast<float>(centre), r0, r1, w);
+  const int dLo = std::max(-kernelRadius, -centre), dHi = std::min(kernelRadius, half - centre);
+  addKernel(dHi - dLo + 1, r0 + dLo, r1 + dLo, w, cr, ci, yr + centre + dLo, yi + centre + dLo);
+  // Negative-frequency image near DC: bin b reads the kernel at -(b + mu).
+  const int imageHi = std::min(half, static_cast<int>(std::floor(static_cast<float>(kernelRadius) - mu)));
   for (int b = 0; b <= imageHi; ++b) {
-    const float g = lookup(synthTable, static_cast<float>(b) + mu);
+    const int d = -(b + centre);
+    const float g = r0[d] + w * (r1[d] - r0[d]);
     yr[b] += cr * g;
     yi[b] -= ci * g;
   }
@@ -1272,6 +1316,8 @@ void ShifterEngine::configure(int channels, int blockSamples, int intervalSample
     for (int j = 0; j < span; ++j)
       s.synthWindow[size_t(j)] =
           static_cast<float>(0.5 + 0.5 * std::cos(kPi * (j - intervalSamples) / intervalSamples));
+    s.hannRows.build(s.hannTable, kModelRadius);
+    s.synthRows.build(s.synthTable, s.kernelRadius);
     s.buildOnsetTable();
     s.shiftScale = static_cast<float>(double(intervalSamples) / (kHannCoeffs[0] * n));
     s.channels.clear();
