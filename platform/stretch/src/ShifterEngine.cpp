@@ -185,8 +185,9 @@ struct PhaseRows {
   int radius = 0, stride = 0;
   std::vector<float> rows;
 
-  // table[i] = kernel(i / kTableSteps); beyond it, and beyond the radius, 0.
-  void build(const std::vector<float>& table, int r) {
+  // table[i] = kernel(i / kTableSteps) for x >= 0; an odd kernel takes the
+  // sign of x. Beyond the table and the radius, 0.
+  void build(const std::vector<float>& table, int r, bool odd) {
     radius = r;
     stride = 2 * r + 1;
     rows.assign(size_t(kTableSteps + 1) * size_t(stride), 0.f);
@@ -194,7 +195,8 @@ struct PhaseRows {
       for (int d = -r; d <= r; ++d) {
         const size_t i = size_t(std::abs(d * kTableSteps - p));
         if (i <= size_t(r) * kTableSteps && i < table.size())
-          rows[size_t(p) * size_t(stride) + size_t(d + r)] = table[i];
+          rows[size_t(p) * size_t(stride) + size_t(d + r)] =
+              odd && d * kTableSteps < p ? -table[i] : table[i];
       }
   }
   // Rows for fractional part `frac` in [0, 1), centred (index 0 = d 0), and
@@ -249,7 +251,9 @@ struct ShifterEngine::State {
   std::vector<float> frame, specRe, specIm, hannRe, hannIm, power, outRe, outIm;
   std::vector<float> cosBin, sinBin; // cos, sin of 2 pi k / N
   std::vector<float> hannTable, hannSlope, synthTable;
-  PhaseRows hannRows, synthRows; // hannTable and synthTable laid out by phase
+  // hannTable (to one bin past the model's radius, for the fits), its
+  // slope and synthTable, laid out by phase.
+  PhaseRows hannRows, slopeRows, synthRows;
   // From a peak's energy-centre time |tau| / (N/2): where a step onset (or
   // end) lies, relative to the centre, and 1 / the window weight it leaves.
   std::vector<float> onsetPos, onsetInvFrac;
@@ -643,19 +647,54 @@ inline float ShifterEngine::State::fitJointly(int m, int lo, int hiBin) noexcept
   // their slopes in f.
   double shape[kMaxFit][2 * kMaxFitBins], slopes[kMaxFit][2 * kMaxFitBins];
   auto responses = [&](const double* x, bool withSlopes) {
+    const int reach = hannRows.radius;
     for (int j = 0; j < m; ++j) {
       const float f = static_cast<float>(x[3 * j + 2]);
-      for (int b = 0; b < bins; ++b) {
-        const float k = static_cast<float>(lo + b);
-        const double u = lookup(hannTable, k - f), v = image ? lookup(hannTable, k + f) : 0.0;
-        shape[j][b] = u + v;
-        shape[j][kMaxFitBins + b] = u - v;
+      const float whole = std::floor(f);
+      const int centre = static_cast<int>(whole);
+      const float *h0, *h1, *s0, *s1;
+      float w;
+      hannRows.at(f - whole, h0, h1, w);
+      slopeRows.at(f - whole, s0, s1, w);
+      // Bins within reach of the component; the rest read zero.
+      const int first = std::clamp(centre - reach - lo, 0, bins),
+                end = std::clamp(centre + reach + 1 - lo, 0, bins);
+      double* re = shape[j];
+      double* im = shape[j] + kMaxFitBins;
+      double* dre = slopes[j];
+      double* dim = slopes[j] + kMaxFitBins;
+      std::fill(re, re + bins, 0.0);
+      std::fill(im, im + bins, 0.0);
+      if (withSlopes) {
+        std::fill(dre, dre + bins, 0.0);
+        std::fill(dim, dim + bins, 0.0);
+      }
+      for (int b = first; b < end; ++b) {
+        const int d = lo + b - centre;
+        const double u = h0[d] + w * (h1[d] - h0[d]);
+        re[b] = u;
+        im[b] = u;
         if (withSlopes) {
-          const double du = slope(k - f), dv = image ? slope(k + f) : 0.0;
-          slopes[j][b] = dv - du;
-          slopes[j][kMaxFitBins + b] = -(du + dv);
+          const double du = s0[d] + w * (s1[d] - s0[d]);
+          dre[b] = -du;
+          dim[b] = -du;
         }
       }
+      // The image at k + f: the kernel at -(k + centre), the slope negated.
+      if (image)
+        for (int b = 0; b < bins && lo + b + centre <= reach; ++b) {
+          const int d = -(lo + b + centre);
+          if (d > reach)
+            continue;
+          const double v = h0[d] + w * (h1[d] - h0[d]);
+          re[b] += v;
+          im[b] -= v;
+          if (withSlopes) {
+            const double dv = -(s0[d] + w * (s1[d] - s0[d]));
+            dre[b] += dv;
+            dim[b] -= dv;
+          }
+        }
     }
   };
 
@@ -733,12 +772,16 @@ inline float ShifterEngine::State::fitJointly(int m, int lo, int hiBin) noexcept
       a[r][r] = a[r][r] * (1.0 + lambda) + 1e-12;
     if (!solveInPlace(a, np, trial))
       break;
+    bool finite = true;
     for (int r = 0; r < np; ++r) {
       double step = trial[r];
       if (r % 3 == 2)
         step = std::clamp(step, -1.0, 1.0);
       trial[r] = par[r] + step;
+      finite = finite && std::isfinite(trial[r]);
     }
+    if (!finite)
+      break;
     const int next = 1 - current;
     const double trialCost = evaluate(trial, residSets[next], jacSets[next]);
     if (trialCost < cost) {
@@ -1316,8 +1359,9 @@ void ShifterEngine::configure(int channels, int blockSamples, int intervalSample
     for (int j = 0; j < span; ++j)
       s.synthWindow[size_t(j)] =
           static_cast<float>(0.5 + 0.5 * std::cos(kPi * (j - intervalSamples) / intervalSamples));
-    s.hannRows.build(s.hannTable, kModelRadius);
-    s.synthRows.build(s.synthTable, s.kernelRadius);
+    s.hannRows.build(s.hannTable, kModelRadius + 1, false);
+    s.slopeRows.build(s.hannSlope, kModelRadius + 1, true);
+    s.synthRows.build(s.synthTable, s.kernelRadius, false);
     s.buildOnsetTable();
     s.shiftScale = static_cast<float>(double(intervalSamples) / (kHannCoeffs[0] * n));
     s.channels.clear();
