@@ -57,7 +57,7 @@ constexpr int kFitIterations = 12;
 // Fit steps per lobe: what a steady chord needs with a wide margin, so that
 // only fits that would fail anyway run out; with kMaxLobeFits, a bound on
 // the cost where nothing fits (noise).
-constexpr int kFitBudget = 48;
+constexpr int kFitBudget = 24;
 // A component stronger than this many times the lobe's top (in amplitude)
 // is two near-cancelling ones fitted to noise, not a note.
 constexpr float kMaxComponentGain = 2.f;
@@ -585,29 +585,35 @@ inline void ShifterEngine::State::modelPeak(float f, float cr, float ci, float s
   }
 }
 
-// Solves a x = a[.][np] in place by Gaussian elimination with partial
-// pivoting (a: np rows of np + 1). False when singular.
+// Solves a x = a[.][np] for symmetric positive definite a (its lower
+// triangle, np rows of np + 1) by Cholesky factorisation in place. False
+// when a is not positive definite (components that coincide).
 template <int Cols> bool solveInPlace(double (*a)[Cols], int np, double* x) noexcept {
   for (int c = 0; c < np; ++c) {
-    int pivot = c;
-    for (int r = c + 1; r < np; ++r)
-      if (std::fabs(a[r][c]) > std::fabs(a[pivot][c]))
-        pivot = r;
-    if (!(std::fabs(a[pivot][c]) > 1e-30))
+    double d = a[c][c];
+    for (int k = 0; k < c; ++k)
+      d -= a[c][k] * a[c][k];
+    if (!(d > 0))
       return false;
-    if (pivot != c)
-      for (int col = c; col <= np; ++col)
-        std::swap(a[c][col], a[pivot][col]);
+    a[c][c] = std::sqrt(d);
+    const double inv = 1.0 / a[c][c];
     for (int r = c + 1; r < np; ++r) {
-      const double f = a[r][c] / a[c][c];
-      for (int col = c; col <= np; ++col)
-        a[r][col] -= f * a[c][col];
+      double sum = a[r][c];
+      for (int k = 0; k < c; ++k)
+        sum -= a[r][k] * a[c][k];
+      a[r][c] = sum * inv;
     }
   }
-  for (int r = np - 1; r >= 0; --r) {
+  for (int r = 0; r < np; ++r) {
     double sum = a[r][np];
-    for (int c = r + 1; c < np; ++c)
-      sum -= a[r][c] * x[c];
+    for (int k = 0; k < r; ++k)
+      sum -= a[r][k] * x[k];
+    x[r] = sum / a[r][r];
+  }
+  for (int r = np - 1; r >= 0; --r) {
+    double sum = x[r];
+    for (int k = r + 1; k < np; ++k)
+      sum -= a[k][r] * x[k];
     x[r] = sum / a[r][r];
   }
   return true;
