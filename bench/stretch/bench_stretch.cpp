@@ -1,8 +1,9 @@
 // Pitch shifter cost as the plug-in drives it (44.1 kHz, block 3072, hop 768,
 // one octave down, 2 kHz tonality limit), against the floor of its FFTs: one
 // forward and one inverse transform per hop and channel, timed in the same
-// run. Counters: ns_per_sample_ch (shifter), fft_ns_per_sample_ch (FFTs
-// alone) and ratio_to_fft.
+// run, on each code path (0: baseline, 1: AVX2 + FMA). Counters:
+// ns_per_sample_ch (shifter), fft_ns_per_sample_ch (FFTs alone) and
+// ratio_to_fft.
 
 #include "AudioFFT.h"
 #include "bench_signals.h"
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -97,12 +99,25 @@ std::vector<float> material(Material m, int len, uint32_t seed) {
   return std::vector<float>(static_cast<size_t>(len), 0.f);
 }
 
+// The code path of argument `arg`, or false (and the benchmark skipped) when
+// this processor lacks it.
+bool choosePath(benchmark::State& state, int64_t arg, simd::Path& path) {
+  path = arg == 0 ? simd::Path::Baseline : simd::Path::Avx2Fma;
+  if (simd::supports(path))
+    return true;
+  state.SkipWithError("this processor has no AVX2 with FMA");
+  return false;
+}
+
 void BM_Stretch(benchmark::State& state) {
   const int channels = static_cast<int>(state.range(0));
   const auto kind = static_cast<Material>(state.range(1));
+  simd::Path path;
+  if (!choosePath(state, state.range(2), path))
+    return;
   static const char* const kNames[] = {
       "bass tone", "synthetic mix", "white noise", "69-sine comb", "silence"};
-  state.SetLabel(kNames[kind]);
+  state.SetLabel(std::string(kNames[kind]) + ", " + simd::name(path));
   const int blocks = 64;
   std::vector<std::vector<float>> in, out(2, std::vector<float>(kBlock));
   for (int c = 0; c < 2; ++c)
@@ -112,9 +127,11 @@ void BM_Stretch(benchmark::State& state) {
   shifter.reset();
   shifter.configure(channels, kBlock, kHop);
   shifter.setTransposeFactor(0.5f, float(2000.0 / kRate));
+  shifter.setCodePath(path);
 
   audiofft::AudioFFT fft;
   fft.init(kBlock);
+  fft.setPath(path);
   std::vector<float> frame(kBlock), re(kBlock / 2 + 1), im(kBlock / 2 + 1);
 
   using Clock = std::chrono::steady_clock;
@@ -147,16 +164,21 @@ void BM_Stretch(benchmark::State& state) {
   state.counters["ratio_to_fft"] = shifterSeconds / fftSeconds;
 }
 BENCHMARK(BM_Stretch)
-    ->ArgsProduct({{1, 2}, {kBass, kMix, kNoise, kComb, kSilence}})
-    ->ArgNames({"channels", "material"})
+    ->ArgsProduct({{1, 2}, {kBass, kMix, kNoise, kComb, kSilence}, {0, 1}})
+    ->ArgNames({"channels", "material", "path"})
     ->UseManualTime()
     ->MinTime(1.0);
 
 // One forward plus one inverse real transform.
 void BM_FFT(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
+  simd::Path path;
+  if (!choosePath(state, state.range(1), path))
+    return;
+  state.SetLabel(simd::name(path));
   audiofft::AudioFFT fft;
   fft.init(size_t(n));
+  fft.setPath(path);
   std::vector<float> x = bassTone(n, 99u), re(size_t(n) / 2 + 1), im(size_t(n) / 2 + 1),
                      y(static_cast<size_t>(n));
   for (auto _ : state) {
@@ -168,15 +190,7 @@ void BM_FFT(benchmark::State& state) {
       double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FFT)
-    ->Arg(512)
-    ->Arg(1024)
-    ->Arg(2048)
-    ->Arg(3072)
-    ->Arg(4096)
-    ->Arg(6144)
-    ->Arg(8192)
-    ->Arg(12288)
-    ->Arg(16384)
-    ->Arg(32768);
+    ->ArgsProduct({{512, 1024, 2048, 3072, 4096, 6144, 8192, 12288, 16384, 32768}, {0, 1}})
+    ->ArgNames({"size", "path"});
 
 } // namespace

@@ -120,3 +120,39 @@ TEST(AudioFFT, SameSizeInitAndTransformsAllocateNothing) {
 }
 
 } // namespace
+
+// The AVX2 build of the transform gives what the baseline gives.
+TEST(AudioFFT, CodePathsGiveTheSameResults) {
+  if (!simd::supports(simd::Path::Avx2Fma))
+    GTEST_SKIP() << "this processor has no AVX2 with FMA";
+  for (size_t n : {16u, 512u, 3072u, 6144u, 32768u}) {
+    const auto x = randomSignal(n, kSeed + uint32_t(n));
+    std::vector<float> re[2], im[2], back[2];
+    int i = 0;
+    for (auto path : {simd::Path::Baseline, simd::Path::Avx2Fma}) {
+      audiofft::AudioFFT fft;
+      fft.init(n);
+      ASSERT_TRUE(fft.setPath(path));
+      re[i].resize(n / 2 + 1);
+      im[i].resize(n / 2 + 1);
+      back[i].resize(n);
+      fft.fft(x.data(), re[i].data(), im[i].data());
+      fft.ifft(back[i].data(), re[i].data(), im[i].data());
+      ++i;
+    }
+    double spectrum = 0, spectrumDiff = 0;
+    for (size_t k = 0; k <= n / 2; ++k) {
+      spectrum += double(re[0][k]) * re[0][k] + double(im[0][k]) * im[0][k];
+      const double dr = double(re[1][k]) - re[0][k], di = double(im[1][k]) - im[0][k];
+      spectrumDiff += dr * dr + di * di;
+    }
+    double signal = 0, signalDiff = 0;
+    for (size_t k = 0; k < n; ++k) {
+      signal += double(back[0][k]) * back[0][k];
+      const double d = double(back[1][k]) - back[0][k];
+      signalDiff += d * d;
+    }
+    EXPECT_LE(spectrumDiff, 1e-14 * spectrum) << n; // -140 dB
+    EXPECT_LE(signalDiff, 1e-14 * signal) << n;
+  }
+}

@@ -34,7 +34,7 @@ void add(Signal& x, const Signal& y) {
 // a quarter block, one octave down with a 2 kHz tonality limit, then one call
 // per whole block with equal input and output counts.
 std::vector<Signal> runShifter(const std::vector<Signal>& input, int block = kBlock, double rate = kRate,
-                               double limitHz = 2000) {
+                               double limitHz = 2000, simd::Path path = simd::bestPath()) {
   const int channels = int(input.size());
   const size_t len = input[0].size();
   const size_t blocks = (len + size_t(block) - 1) / size_t(block);
@@ -42,6 +42,7 @@ std::vector<Signal> runShifter(const std::vector<Signal>& input, int block = kBl
   shifter.reset();
   shifter.configure(channels, block, block / 4);
   shifter.setTransposeFactor(0.5f, float(limitHz / rate));
+  EXPECT_TRUE(shifter.setCodePath(path));
   std::vector<Signal> in(size_t(channels), Signal(blocks * size_t(block), 0.f));
   std::vector<Signal> out = in;
   for (int c = 0; c < channels; ++c)
@@ -457,5 +458,46 @@ TEST(SignalsmithStretch, AnOverflowRestartsFromSilence) {
         ASSERT_EQ(got[size_t(c)][size_t(i)], expected[size_t(c)][size_t(i)])
             << channels << " channels, at " << i;
     }
+  }
+}
+
+// The AVX2 build of the loops gives what the baseline gives, on material
+// that takes every branch: a bass line under a kick, a close chord, noise
+// bursts, digital silence and a tone above the tonality limit.
+TEST(SignalsmithStretch, CodePathsGiveTheSameOutput) {
+  if (!simd::supports(simd::Path::Avx2Fma))
+    GTEST_SKIP() << "this processor has no AVX2 with FMA";
+  const int len = int(4 * kRate);
+  std::mt19937 rng(77);
+  std::uniform_real_distribution<float> white(-1.f, 1.f);
+  std::vector<Signal> x(2, Signal(size_t(len), 0.f));
+  const double notes[4] = {41.2, 55.0, 49.0, 61.7};
+  double phase = 0;
+  for (int i = 0; i < len; ++i) {
+    const double t = i / kRate, beat = std::fmod(t, 0.5);
+    phase += 2 * kPi * notes[int(t / 0.25) % 4] / kRate;
+    const double kick =
+        0.6 * std::exp(-beat * 18) * std::sin(2 * kPi * (45 * beat + 2 * (1 - std::exp(-beat * 30))));
+    const double burst = std::fmod(t + 0.25, 0.5) < 0.1 ? 0.2 : 0.01;
+    x[0][size_t(i)] = float(0.3 * std::sin(phase) + 0.1 * std::sin(2 * phase) + kick + burst * white(rng));
+    const bool gap = t > 2.0 && t < 2.6;
+    x[1][size_t(i)] = gap ? 0.f
+                          : float(0.2 * (std::sin(2 * kPi * 82.5 * t) + std::sin(2 * kPi * 110 * t) +
+                                         std::sin(2 * kPi * 146.8 * t)) +
+                                  0.1 * std::sin(2 * kPi * 3000 * t) + 0.02 * white(rng));
+  }
+  const auto base = runShifter(x, kBlock, kRate, 2000, simd::Path::Baseline);
+  const auto avx2 = runShifter(x, kBlock, kRate, 2000, simd::Path::Avx2Fma);
+  for (int c = 0; c < 2; ++c) {
+    double signal = 0, diff = 0;
+    for (size_t i = 0; i < size_t(len); ++i) {
+      signal += double(base[size_t(c)][i]) * base[size_t(c)][i];
+      const double d = double(avx2[size_t(c)][i]) - base[size_t(c)][i];
+      diff += d * d;
+    }
+    ASSERT_GT(signal, 0.0);
+    const double db = diff > 0 ? 10 * std::log10(diff / signal) : -400.0;
+    RecordProperty("differenceDb" + std::to_string(c), std::to_string(db));
+    EXPECT_LE(db, -140.0) << "channel " << c;
   }
 }

@@ -10,10 +10,32 @@
 // is unchanged). fft() and ifft() allocate nothing and take no lock; one
 // object must not run two transforms at the same time.
 
+#include "SimdPath.h"
+
 #include <cstddef>
 #include <vector>
 
 namespace audiofft {
+
+namespace detail {
+
+// Tables and buffers of one transform size.
+struct Plan {
+  struct Stage {
+    int radix;
+    int n;      // sub-transform length at this stage
+    int stride; // product of earlier radices
+    size_t twiddleOffset;
+  };
+  size_t size = 0;
+  size_t half = 0; // complex length N/2
+  std::vector<Stage> stages;
+  std::vector<float> twRe, twIm;       // per-stage twiddles
+  std::vector<float> splitRe, splitIm; // real-split twiddles e^{-2 pi i k / N}
+  std::vector<float> bufRe, bufIm, workRe, workIm;
+};
+
+} // namespace detail
 
 class AudioFFT {
 public:
@@ -25,7 +47,7 @@ public:
   // Prepares for `size` real samples. Sizes that are not 2^a or 3 * 2^a
   // (a >= 1) leave the object unprepared (size() == 0).
   void init(size_t size);
-  size_t size() const noexcept { return size_; }
+  size_t size() const noexcept { return plan_.size; }
 
   // data: size() real samples; re, im: size()/2 + 1 values each.
   void fft(const float* data, float* re, float* im) noexcept;
@@ -35,21 +57,15 @@ public:
 
   static bool isSupportedSize(size_t size) noexcept;
 
-private:
-  struct Stage {
-    int radix;
-    int n;      // sub-transform length at this stage
-    int stride; // product of earlier radices
-    size_t twiddleOffset;
-  };
-  void forwardComplex(float* re, float* im, float* workRe, float* workIm) const noexcept;
+  // The build of the loops in use: the fastest the processor runs, unless
+  // set. Setting a path the processor lacks returns false and changes
+  // nothing. Both give the same results.
+  simd::Path path() const noexcept { return path_; }
+  bool setPath(simd::Path path) noexcept;
 
-  size_t size_ = 0;
-  size_t half_ = 0; // complex length N/2
-  std::vector<Stage> stages_;
-  std::vector<float> twRe_, twIm_;       // per-stage twiddles
-  std::vector<float> splitRe_, splitIm_; // real-split twiddles e^{-2 pi i k / N}
-  std::vector<float> bufRe_, bufIm_, workRe_, workIm_;
+private:
+  detail::Plan plan_;
+  simd::Path path_ = simd::bestPath();
 };
 
 } // namespace audiofft

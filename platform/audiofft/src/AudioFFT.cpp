@@ -1,5 +1,6 @@
 #include "AudioFFT.h"
 
+#include <algorithm>
 #include <cmath>
 
 // Complex transform of N/2 points in split (re, im) arrays by Stockham
@@ -19,13 +20,14 @@ constexpr double kPi = 3.14159265358979323846;
 // where it runs over p.
 // Butterflies over q for one p. Separate restrict parameters let the
 // compiler vectorise the loop.
-inline void radix4Run(int s, const float* __restrict x0r, const float* __restrict x0i,
-                      const float* __restrict x1r, const float* __restrict x1i, const float* __restrict x2r,
-                      const float* __restrict x2i, const float* __restrict x3r, const float* __restrict x3i,
-                      float* __restrict y0r, float* __restrict y0i, float* __restrict y1pr,
-                      float* __restrict y1pi, float* __restrict y2pr, float* __restrict y2pi,
-                      float* __restrict y3pr, float* __restrict y3pi, float w1r, float w1i, float w2r,
-                      float w2i, float w3r, float w3i) noexcept {
+SIMD_INLINE void radix4Run(int s, const float* __restrict x0r, const float* __restrict x0i,
+                           const float* __restrict x1r, const float* __restrict x1i,
+                           const float* __restrict x2r, const float* __restrict x2i,
+                           const float* __restrict x3r, const float* __restrict x3i, float* __restrict y0r,
+                           float* __restrict y0i, float* __restrict y1pr, float* __restrict y1pi,
+                           float* __restrict y2pr, float* __restrict y2pi, float* __restrict y3pr,
+                           float* __restrict y3pi, float w1r, float w1i, float w2r, float w2i, float w3r,
+                           float w3i) noexcept {
   for (int q = 0; q < s; ++q) {
     const float t0r = x0r[q] + x2r[q], t0i = x0i[q] + x2i[q];
     const float t1r = x0r[q] - x2r[q], t1i = x0i[q] - x2i[q];
@@ -44,8 +46,9 @@ inline void radix4Run(int s, const float* __restrict x0r, const float* __restric
   }
 }
 
-void radix4(int n, int s, const float* __restrict tr, const float* __restrict ti, const float* __restrict xr,
-            const float* __restrict xi, float* __restrict yr, float* __restrict yi) noexcept {
+SIMD_INLINE void radix4(int n, int s, const float* __restrict tr, const float* __restrict ti,
+                        const float* __restrict xr, const float* __restrict xi, float* __restrict yr,
+                        float* __restrict yi) noexcept {
   const int m = n / 4;
   if (s == 1) {
     for (int p = 0; p < m; ++p) {
@@ -98,8 +101,9 @@ void radix4(int n, int s, const float* __restrict tr, const float* __restrict ti
   }
 }
 
-void radix3(int n, int s, const float* __restrict tr, const float* __restrict ti, const float* __restrict xr,
-            const float* __restrict xi, float* __restrict yr, float* __restrict yi) noexcept {
+SIMD_INLINE void radix3(int n, int s, const float* __restrict tr, const float* __restrict ti,
+                        const float* __restrict xr, const float* __restrict xi, float* __restrict yr,
+                        float* __restrict yi) noexcept {
   constexpr float c = 0.86602540378443864676f; // sqrt(3)/2
   const int m = n / 3;
   for (int p = 0; p < m; ++p) {
@@ -131,8 +135,9 @@ void radix3(int n, int s, const float* __restrict tr, const float* __restrict ti
   }
 }
 
-void radix2(int n, int s, const float* __restrict tr, const float* __restrict ti, const float* __restrict xr,
-            const float* __restrict xi, float* __restrict yr, float* __restrict yi) noexcept {
+SIMD_INLINE void radix2(int n, int s, const float* __restrict tr, const float* __restrict ti,
+                        const float* __restrict xr, const float* __restrict xi, float* __restrict yr,
+                        float* __restrict yi) noexcept {
   const int m = n / 2;
   for (int p = 0; p < m; ++p) {
     const float wr = tr[p], wi = ti[p];
@@ -155,8 +160,9 @@ void radix2(int n, int s, const float* __restrict tr, const float* __restrict ti
 }
 
 // X[k] = E[k] + W^k O[k] for 0 < k < m, E and O from Z[k] and conj Z[m-k].
-void splitForward(int m, const float* __restrict zr, const float* __restrict zi, const float* __restrict wr,
-                  const float* __restrict wi, float* __restrict re, float* __restrict im) noexcept {
+SIMD_INLINE void splitForward(int m, const float* __restrict zr, const float* __restrict zi,
+                              const float* __restrict wr, const float* __restrict wi, float* __restrict re,
+                              float* __restrict im) noexcept {
   for (int k = 1; k < m; ++k) {
     const float ar = zr[k], ai = zi[k];
     const float br = zr[m - k], bi = -zi[m - k];
@@ -168,9 +174,9 @@ void splitForward(int m, const float* __restrict zr, const float* __restrict zi,
 }
 
 // Z[k] = E[k] + i O[k] for 0 < k < m, scaled, stored swapped (re <-> im).
-void splitInverse(int m, const float* __restrict re, const float* __restrict im, const float* __restrict wr,
-                  const float* __restrict wi, float scale, float* __restrict zr,
-                  float* __restrict zi) noexcept {
+SIMD_INLINE void splitInverse(int m, const float* __restrict re, const float* __restrict im,
+                              const float* __restrict wr, const float* __restrict wi, float scale,
+                              float* __restrict zr, float* __restrict zi) noexcept {
   for (int k = 1; k < m; ++k) {
     const float ar = re[k], ai = im[k];
     const float br = re[m - k], bi = -im[m - k];
@@ -183,6 +189,91 @@ void splitInverse(int m, const float* __restrict re, const float* __restrict im,
     zr[k] = (ei + orr) * scale;
   }
 }
+
+// Runs every stage on (re, im), using (workRe, workIm) as the other buffer;
+// the result always ends in (re, im).
+SIMD_INLINE void forwardComplex(const detail::Plan& plan, float* re, float* im, float* workRe,
+                                float* workIm) noexcept {
+  float *xr = re, *xi = im, *yr = workRe, *yi = workIm;
+  for (const auto& st : plan.stages) {
+    const float* tr = plan.twRe.data() + st.twiddleOffset;
+    const float* ti = plan.twIm.data() + st.twiddleOffset;
+    switch (st.radix) {
+    case 4:
+      radix4(st.n, st.stride, tr, ti, xr, xi, yr, yi);
+      break;
+    case 3:
+      radix3(st.n, st.stride, tr, ti, xr, xi, yr, yi);
+      break;
+    default:
+      radix2(st.n, st.stride, tr, ti, xr, xi, yr, yi);
+      break;
+    }
+    std::swap(xr, yr);
+    std::swap(xi, yi);
+  }
+  if (xr != re) {
+    for (size_t i = 0; i < plan.half; ++i) {
+      re[i] = xr[i];
+      im[i] = xi[i];
+    }
+  }
+}
+
+SIMD_INLINE void forwardReal(detail::Plan& plan, const float* data, float* re, float* im) noexcept {
+  const size_t m = plan.half;
+  float* zr = plan.bufRe.data();
+  float* zi = plan.bufIm.data();
+  for (size_t i = 0; i < m; ++i) {
+    zr[i] = data[2 * i];
+    zi[i] = data[2 * i + 1];
+  }
+  forwardComplex(plan, zr, zi, plan.workRe.data(), plan.workIm.data());
+  // X[k] = E[k] + W^k O[k]; E, O from Z[k] and conj Z[m-k].
+  re[0] = zr[0] + zi[0];
+  im[0] = 0.f;
+  re[m] = zr[0] - zi[0];
+  im[m] = 0.f;
+  splitForward(int(m), zr, zi, plan.splitRe.data(), plan.splitIm.data(), re, im);
+}
+
+SIMD_INLINE void inverseReal(detail::Plan& plan, float* data, const float* re, const float* im) noexcept {
+  const size_t m = plan.half;
+  // Z[k] = E[k] + i O[k]; stored swapped (re <-> im) so that the forward
+  // stages compute the inverse transform.
+  float* zr = plan.bufRe.data();
+  float* zi = plan.bufIm.data();
+  const float scale = 1.f / static_cast<float>(plan.size);
+  {
+    // k = 0 pairs with k = m.
+    const float er = re[0] + re[m], orr = re[0] - re[m];
+    zi[0] = er * scale; // real part of Z, swapped
+    zr[0] = orr * scale;
+  }
+  splitInverse(int(m), re, im, plan.splitRe.data(), plan.splitIm.data(), scale, zr, zi);
+  forwardComplex(plan, zr, zi, plan.workRe.data(), plan.workIm.data());
+  for (size_t i = 0; i < m; ++i) {
+    data[2 * i] = zi[i];
+    data[2 * i + 1] = zr[i];
+  }
+}
+
+// The entry points of each path.
+void forwardBaseline(detail::Plan& plan, const float* data, float* re, float* im) noexcept {
+  forwardReal(plan, data, re, im);
+}
+void inverseBaseline(detail::Plan& plan, float* data, const float* re, const float* im) noexcept {
+  inverseReal(plan, data, re, im);
+}
+#if SIMD_AVX2_PATH
+SIMD_TARGET_AVX2_FMA void forwardAvx2(detail::Plan& plan, const float* data, float* re, float* im) noexcept {
+  forwardReal(plan, data, re, im);
+}
+SIMD_TARGET_AVX2_FMA void inverseAvx2(detail::Plan& plan, float* data, const float* re,
+                                      const float* im) noexcept {
+  inverseReal(plan, data, re, im);
+}
+#endif
 
 } // namespace
 
@@ -197,20 +288,28 @@ bool AudioFFT::isSupportedSize(size_t size) noexcept {
   return size >= 2 && (size & (size - 1)) == 0;
 }
 
+bool AudioFFT::setPath(simd::Path path) noexcept {
+  if (!simd::supports(path))
+    return false;
+  path_ = path;
+  return true;
+}
+
 void AudioFFT::init(size_t size) {
-  if (size == size_ && size_ != 0)
+  detail::Plan& p = plan_;
+  if (size == p.size && p.size != 0)
     return;
-  stages_.clear();
-  size_ = 0;
-  half_ = 0;
+  p.stages.clear();
+  p.size = 0;
+  p.half = 0;
   if (!isSupportedSize(size))
     return;
-  size_ = size;
-  half_ = size / 2;
+  p.size = size;
+  p.half = size / 2;
 
   // Radices: fours first, so that every later stage runs its inner loop
   // over a stride that is a multiple of four; then a three and a two.
-  size_t rest = half_;
+  size_t rest = p.half;
   std::vector<int> radices;
   const bool three = (rest % 3 == 0);
   if (three)
@@ -224,110 +323,55 @@ void AudioFFT::init(size_t size) {
   if (rest == 2)
     radices.push_back(2);
 
-  twRe_.clear();
-  twIm_.clear();
-  int n = static_cast<int>(half_), s = 1;
+  p.twRe.clear();
+  p.twIm.clear();
+  int n = static_cast<int>(p.half), s = 1;
   for (int r : radices) {
-    Stage st{r, n, s, twRe_.size()};
+    detail::Plan::Stage st{r, n, s, p.twRe.size()};
     const int m = n / r;
     for (int j = 1; j < r; ++j) {
-      for (int p = 0; p < m; ++p) {
-        const double a = -2.0 * kPi * double(j) * double(p) / double(n);
-        twRe_.push_back(static_cast<float>(std::cos(a)));
-        twIm_.push_back(static_cast<float>(std::sin(a)));
+      for (int q = 0; q < m; ++q) {
+        const double a = -2.0 * kPi * double(j) * double(q) / double(n);
+        p.twRe.push_back(static_cast<float>(std::cos(a)));
+        p.twIm.push_back(static_cast<float>(std::sin(a)));
       }
     }
-    stages_.push_back(st);
+    p.stages.push_back(st);
     n /= r;
     s *= r;
   }
 
-  splitRe_.resize(half_ + 1);
-  splitIm_.resize(half_ + 1);
-  for (size_t k = 0; k <= half_; ++k) {
-    const double a = -2.0 * kPi * double(k) / double(size_);
-    splitRe_[k] = static_cast<float>(std::cos(a));
-    splitIm_[k] = static_cast<float>(std::sin(a));
+  p.splitRe.resize(p.half + 1);
+  p.splitIm.resize(p.half + 1);
+  for (size_t k = 0; k <= p.half; ++k) {
+    const double a = -2.0 * kPi * double(k) / double(p.size);
+    p.splitRe[k] = static_cast<float>(std::cos(a));
+    p.splitIm[k] = static_cast<float>(std::sin(a));
   }
-  bufRe_.assign(half_, 0.f);
-  bufIm_.assign(half_, 0.f);
-  workRe_.assign(half_, 0.f);
-  workIm_.assign(half_, 0.f);
-}
-
-// Runs every stage on (re, im), using (workRe, workIm) as the other buffer;
-// the result always ends in (re, im).
-void AudioFFT::forwardComplex(float* re, float* im, float* workRe, float* workIm) const noexcept {
-  float *xr = re, *xi = im, *yr = workRe, *yi = workIm;
-  for (const Stage& st : stages_) {
-    const float* tr = twRe_.data() + st.twiddleOffset;
-    const float* ti = twIm_.data() + st.twiddleOffset;
-    switch (st.radix) {
-    case 4:
-      radix4(st.n, st.stride, tr, ti, xr, xi, yr, yi);
-      break;
-    case 3:
-      radix3(st.n, st.stride, tr, ti, xr, xi, yr, yi);
-      break;
-    default:
-      radix2(st.n, st.stride, tr, ti, xr, xi, yr, yi);
-      break;
-    }
-    float* t = xr;
-    xr = yr;
-    yr = t;
-    t = xi;
-    xi = yi;
-    yi = t;
-  }
-  if (xr != re) {
-    for (size_t i = 0; i < half_; ++i) {
-      re[i] = xr[i];
-      im[i] = xi[i];
-    }
-  }
+  p.bufRe.assign(p.half, 0.f);
+  p.bufIm.assign(p.half, 0.f);
+  p.workRe.assign(p.half, 0.f);
+  p.workIm.assign(p.half, 0.f);
 }
 
 void AudioFFT::fft(const float* data, float* re, float* im) noexcept {
-  if (size_ == 0)
+  if (plan_.size == 0)
     return;
-  const size_t m = half_;
-  float* zr = bufRe_.data();
-  float* zi = bufIm_.data();
-  for (size_t i = 0; i < m; ++i) {
-    zr[i] = data[2 * i];
-    zi[i] = data[2 * i + 1];
-  }
-  forwardComplex(zr, zi, workRe_.data(), workIm_.data());
-  // X[k] = E[k] + W^k O[k]; E, O from Z[k] and conj Z[m-k].
-  re[0] = zr[0] + zi[0];
-  im[0] = 0.f;
-  re[m] = zr[0] - zi[0];
-  im[m] = 0.f;
-  splitForward(int(m), zr, zi, splitRe_.data(), splitIm_.data(), re, im);
+#if SIMD_AVX2_PATH
+  if (path_ == simd::Path::Avx2Fma)
+    return forwardAvx2(plan_, data, re, im);
+#endif
+  forwardBaseline(plan_, data, re, im);
 }
 
 void AudioFFT::ifft(float* data, const float* re, const float* im) noexcept {
-  if (size_ == 0)
+  if (plan_.size == 0)
     return;
-  const size_t m = half_;
-  // Z[k] = E[k] + i O[k]; stored swapped (re <-> im) so that the forward
-  // stages compute the inverse transform.
-  float* zr = bufRe_.data();
-  float* zi = bufIm_.data();
-  const float scale = 1.f / static_cast<float>(size_);
-  {
-    // k = 0 pairs with k = m.
-    const float er = re[0] + re[m], orr = re[0] - re[m];
-    zi[0] = er * scale; // real part of Z, swapped
-    zr[0] = orr * scale;
-  }
-  splitInverse(int(m), re, im, splitRe_.data(), splitIm_.data(), scale, zr, zi);
-  forwardComplex(zr, zi, workRe_.data(), workIm_.data());
-  for (size_t i = 0; i < m; ++i) {
-    data[2 * i] = zi[i];
-    data[2 * i + 1] = zr[i];
-  }
+#if SIMD_AVX2_PATH
+  if (path_ == simd::Path::Avx2Fma)
+    return inverseAvx2(plan_, data, re, im);
+#endif
+  inverseBaseline(plan_, data, re, im);
 }
 
 } // namespace audiofft

@@ -23,6 +23,8 @@
 // and take no lock. configure() with only the channel count changed between
 // 1 and 2 at an unchanged block and interval allocates nothing either.
 
+#include "SimdPath.h"
+
 #include <memory>
 
 namespace signalsmith {
@@ -51,6 +53,9 @@ public:
   float* inputBlock(int channel) noexcept;
   const float* outputBlock(int channel) const noexcept;
   void processBlock() noexcept;
+
+  simd::Path path() const noexcept;
+  bool setPath(simd::Path path) noexcept;
 
   struct State;
 
@@ -87,6 +92,13 @@ public:
 
   int blockSamples() const noexcept { return engine_.blockSamples(); }
   int intervalSamples() const noexcept { return engine_.intervalSamples(); }
+
+  // The build of the analysis and synthesis loops in use: the fastest the
+  // processor runs, unless set (for comparing them). Setting a path the
+  // processor lacks returns false and changes nothing. Both paths give the
+  // same output. Not during process().
+  simd::Path codePath() const noexcept { return engine_.path(); }
+  bool setCodePath(simd::Path path) noexcept { return engine_.setPath(path); }
   // Input latency + output latency = blockSamples().
   int inputLatency() const noexcept { return engine_.blockSamples() / 2; }
   int outputLatency() const noexcept { return engine_.blockSamples() - engine_.blockSamples() / 2; }

@@ -81,7 +81,7 @@ constexpr float kTonalOverMedian = 100.f;
 // window weighted by time, from four spectrum taps on each side.
 constexpr double kTimeSeries[4] = {0.75, 1.0 / 6.0, -1.0 / 24.0, 1.0 / 60.0};
 
-inline float wrapPhase(float x) noexcept {
+SIMD_INLINE float wrapPhase(float x) noexcept {
   const float k = x * kInvTwoPi;
   const float r = static_cast<float>(static_cast<int>(k + (k >= 0.f ? 0.5f : -0.5f)));
   return x - r * kTwoPi;
@@ -115,30 +115,30 @@ double windowResponse(const double* c, double x, int n) {
 // Bin loops as functions with restrict parameters, so they vectorise.
 
 // Hann spectrum for 0 < k < half: 0.5 X[k] + 0.25 (X[k-1] + X[k+1]).
-void hannFromRect(int half, const float* __restrict xr, const float* __restrict xi, float* __restrict hr,
-                  float* __restrict hi) noexcept {
+SIMD_INLINE void hannFromRect(int half, const float* __restrict xr, const float* __restrict xi,
+                              float* __restrict hr, float* __restrict hi) noexcept {
   for (int k = 1; k < half; ++k) {
     hr[k] = 0.5f * xr[k] + 0.25f * (xr[k - 1] + xr[k + 1]);
     hi[k] = 0.5f * xi[k] + 0.25f * (xi[k - 1] + xi[k + 1]);
   }
 }
 
-void powerOf(int count, const float* __restrict re, const float* __restrict im,
-             float* __restrict power) noexcept {
+SIMD_INLINE void powerOf(int count, const float* __restrict re, const float* __restrict im,
+                         float* __restrict power) noexcept {
   for (int k = 0; k < count; ++k)
     power[k] = re[k] * re[k] + im[k] * im[k];
 }
 
 // y += x * (rr + i ri)
-void addRotated(int count, const float* __restrict xr, const float* __restrict xi, float rr, float ri,
-                float* __restrict yr, float* __restrict yi) noexcept {
+SIMD_INLINE void addRotated(int count, const float* __restrict xr, const float* __restrict xi, float rr,
+                            float ri, float* __restrict yr, float* __restrict yi) noexcept {
   for (int k = 0; k < count; ++k) {
     yr[k] += xr[k] * rr - xi[k] * ri;
     yi[k] += xr[k] * ri + xi[k] * rr;
   }
 }
 
-void addTo(int count, const float* __restrict x, float* __restrict y) noexcept {
+SIMD_INLINE void addTo(int count, const float* __restrict x, float* __restrict y) noexcept {
   for (int i = 0; i < count; ++i)
     y[i] += x[i];
 }
@@ -212,8 +212,8 @@ struct PhaseRows {
 
 // y += c * (r0 + w (r1 - r0)) over `count` bins, c = cr + i ci; the
 // conjugate image takes sign -1 on the imaginary part.
-void addKernel(int count, const float* __restrict r0, const float* __restrict r1, float w, float cr, float ci,
-               float* __restrict yr, float* __restrict yi) noexcept {
+SIMD_INLINE void addKernel(int count, const float* __restrict r0, const float* __restrict r1, float w,
+                           float cr, float ci, float* __restrict yr, float* __restrict yi) noexcept {
   for (int d = 0; d < count; ++d) {
     const float g = r0[d] + w * (r1[d] - r0[d]);
     yr[d] += cr * g;
@@ -246,6 +246,7 @@ struct ShifterEngine::State {
   int kernelRadius = 0; // bins on each side of a synthesised peak
 
   audiofft::AudioFFT fft;
+  simd::Path path = simd::bestPath();
   std::vector<Channel> channels;
 
   std::vector<float> frame, specRe, specIm, hannRe, hannIm, power, outRe, outIm;
@@ -312,7 +313,7 @@ struct ShifterEngine::State {
   float timeSeries[4] = {}; // kTimeSeries scaled to |tau| / (N/2) table units
 
   // False when the step lies beyond the synthesis span (nothing to output).
-  bool lookupOnset(float t, float& edge, float& invFrac) const noexcept {
+  SIMD_INLINE bool lookupOnset(float t, float& edge, float& invFrac) const noexcept {
     const float pos = t * kOnsetSteps;
     if (!(pos < float(kOnsetSteps)))
       return false;
@@ -327,12 +328,12 @@ struct ShifterEngine::State {
   }
 
   // Slope of the Hann response at x bins (odd in x).
-  float slope(float x) const noexcept {
+  SIMD_INLINE float slope(float x) const noexcept {
     const float d = lookup(hannSlope, x);
     return x < 0.f ? -d : d;
   }
 
-  static float lookup(const std::vector<float>& table, float x) noexcept {
+  SIMD_INLINE static float lookup(const std::vector<float>& table, float x) noexcept {
     const float pos = std::fabs(x) * kTableSteps;
     const int i = static_cast<int>(pos);
     if (i + 1 >= static_cast<int>(table.size()))
@@ -376,7 +377,17 @@ struct ShifterEngine::State {
   }
 
   // One frame of one channel, in these steps.
+  // One frame through the steps below, built once per code path.
   void processFrame(Channel& ch, int centre) noexcept;
+  void processFrameBaseline(Channel& ch, int centre) noexcept;
+  SIMD_TARGET_AVX2_FMA void processFrameAvx2(Channel& ch, int centre) noexcept;
+  void processFrameOnPath(Channel& ch, int centre) noexcept {
+#if SIMD_AVX2_PATH
+    if (path == simd::Path::Avx2Fma)
+      return processFrameAvx2(ch, centre);
+#endif
+    processFrameBaseline(ch, centre);
+  }
   float analyseFrame(const Channel& ch, int centre) noexcept;
   int findPeaks(float edgeStep) noexcept;
   void modelPeak(float f, float cr, float ci, float sign) noexcept;
@@ -405,7 +416,7 @@ struct ShifterEngine::State {
 // Centred frame (sample `centre` at index 0), its spectrum and the Hann
 // spectrum derived from it. Returns the step across the frame's edge that the
 // one-sample-later reading needs.
-inline float ShifterEngine::State::analyseFrame(const Channel& ch, int centre) noexcept {
+SIMD_INLINE float ShifterEngine::State::analyseFrame(const Channel& ch, int centre) noexcept {
   const int half = n / 2;
   const float* hist = ch.history.data();
   std::memcpy(frame.data(), hist + centre, sizeof(float) * half);
@@ -431,8 +442,8 @@ inline float ShifterEngine::State::analyseFrame(const Channel& ch, int centre) n
 // window's exact response over the part it covers. One sample later that part
 // gains (or loses) the sample at its edge, which the one-sample-offset
 // frequency reading also saw; take it out. False when nothing is left.
-inline bool ShifterEngine::State::measureStep(int k, float p, float offset, bool rising, float step,
-                                              float& freq, float& amp, float& phase) const noexcept {
+SIMD_INLINE bool ShifterEngine::State::measureStep(int k, float p, float offset, bool rising, float step,
+                                                   float& freq, float& amp, float& phase) const noexcept {
   const float* hr = hannRe.data();
   const float* hi = hannIm.data();
   const float radPerBin = static_cast<float>(2.0 * kPi / n);
@@ -458,7 +469,7 @@ inline bool ShifterEngine::State::measureStep(int k, float p, float offset, bool
 // Peaks below the tonality limit, ascending: frequency, amplitude, phase at
 // the centre, and where a component starts or ends inside the frame.
 // Returns their count.
-inline int ShifterEngine::State::findPeaks(float edgeStep) noexcept {
+SIMD_INLINE int ShifterEngine::State::findPeaks(float edgeStep) noexcept {
   const int half = n / 2;
   const float* xr = specRe.data();
   const float* xi = specIm.data();
@@ -565,7 +576,7 @@ inline int ShifterEngine::State::findPeaks(float edgeStep) noexcept {
 // remainder while one is left.
 
 // resRe/resIm += sign * the spectrum of one component.
-inline void ShifterEngine::State::modelPeak(float f, float cr, float ci, float sign) noexcept {
+SIMD_INLINE void ShifterEngine::State::modelPeak(float f, float cr, float ci, float sign) noexcept {
   const int half = n / 2;
   float* rr = resRe.data();
   float* ri = resIm.data();
@@ -588,7 +599,7 @@ inline void ShifterEngine::State::modelPeak(float f, float cr, float ci, float s
 // Solves a x = a[.][np] for symmetric positive definite a (its lower
 // triangle, np rows of np + 1) by Cholesky factorisation in place. False
 // when a is not positive definite (components that coincide).
-template <int Cols> bool solveInPlace(double (*a)[Cols], int np, double* x) noexcept {
+template <int Cols> SIMD_INLINE bool solveInPlace(double (*a)[Cols], int np, double* x) noexcept {
   for (int c = 0; c < np; ++c) {
     double d = a[c][c];
     for (int k = 0; k < c; ++k)
@@ -621,7 +632,7 @@ template <int Cols> bool solveInPlace(double (*a)[Cols], int np, double* x) noex
 
 // sum of x[i] y[i] over [0, count), in four interleaved partial sums: no
 // chain of dependent adds, and the same order on every code path.
-inline double dot(const double* __restrict x, const double* __restrict y, int count) noexcept {
+SIMD_INLINE double dot(const double* __restrict x, const double* __restrict y, int count) noexcept {
   double s[4] = {0, 0, 0, 0};
   int i = 0;
   for (; i + 4 <= count; i += 4)
@@ -636,7 +647,7 @@ inline double dot(const double* __restrict x, const double* __restrict y, int co
 // jointly, against the spectrum less every other peak on bins [lo, hi].
 // The components' models are out of resRe/resIm on entry and on return.
 // Returns the energy left on [lo, hi].
-inline float ShifterEngine::State::fitJointly(int m, int lo, int hiBin) noexcept {
+SIMD_INLINE float ShifterEngine::State::fitJointly(int m, int lo, int hiBin) noexcept {
   const int bins = hiBin - lo + 1;
   for (int j = 0; j < m; ++j)
     modelPeak(fitFreq[j], fitRe[j], fitIm[j], 1.f);
@@ -652,7 +663,7 @@ inline float ShifterEngine::State::fitJointly(int m, int lo, int hiBin) noexcept
   // parts, u - v on the imaginary (u at k - f, v at k + f, its image), and
   // their slopes in f.
   double shape[kMaxFit][2 * kMaxFitBins], slopes[kMaxFit][2 * kMaxFitBins];
-  auto responses = [&](const double* x, bool withSlopes) {
+  auto responses = [&](const double* x, bool withSlopes) SIMD_LAMBDA_INLINE {
     const int reach = hannRows.radius;
     for (int j = 0; j < m; ++j) {
       const float f = static_cast<float>(x[3 * j + 2]);
@@ -729,7 +740,7 @@ inline float ShifterEngine::State::fitJointly(int m, int lo, int hiBin) noexcept
   // Residual and Jacobian at parameters x. Columns of c's real part (3j)
   // are zero on the imaginary rows, of its imaginary part (3j + 1) on the
   // real rows; frequencies (3j + 2) touch both.
-  auto evaluate = [&](const double* x, double* resid, double(*jac)[2 * kMaxFitBins]) {
+  auto evaluate = [&](const double* x, double* resid, double(*jac)[2 * kMaxFitBins]) SIMD_LAMBDA_INLINE {
     responses(x, true);
     double cost = 0;
     for (int half = 0; half < 2; ++half) {
@@ -755,7 +766,7 @@ inline float ShifterEngine::State::fitJointly(int m, int lo, int hiBin) noexcept
     return cost;
   };
   // Rows where column c is not zero: the real half, the imaginary half, or both.
-  auto dotRows = [&](const double* x, const double* y, int c, int d) {
+  auto dotRows = [&](const double* x, const double* y, int c, int d) SIMD_LAMBDA_INLINE {
     const bool re = c % 3 != 1 && d % 3 != 1, im = c % 3 != 0 && d % 3 != 0;
     return (re ? dot(x, y, bins) : 0.0) + (im ? dot(x + kMaxFitBins, y + kMaxFitBins, bins) : 0.0);
   };
@@ -820,7 +831,7 @@ inline float ShifterEngine::State::fitJointly(int m, int lo, int hiBin) noexcept
 // out of the remainder) jointly to their lobe, adding components while much
 // of it is left; where the fit explains the lobe, its components replace
 // peaks [first, last] (none when last < first). Returns the new peak count.
-inline int ShifterEngine::State::fitLobe(int first, int last, int m, int count) noexcept {
+SIMD_INLINE int ShifterEngine::State::fitLobe(int first, int last, int m, int count) noexcept {
   const int half = n / 2;
   const int kept = last - first + 1;
   // The lobe's extent: down to 30 dB below its top on either side.
@@ -943,7 +954,7 @@ inline int ShifterEngine::State::fitLobe(int first, int last, int m, int count) 
 // Models every peak, then fits jointly each lobe (with the lobes within
 // kRunGap bins of it) that the peaks leave largely unexplained, strongest
 // region first, within a band and a budget that bound the cost on noise.
-inline int ShifterEngine::State::resolveClose(const Channel& ch, int count) noexcept {
+SIMD_INLINE int ShifterEngine::State::resolveClose(const Channel& ch, int count) noexcept {
   const int half = n / 2;
   const int end = std::min({limitBin, half - 1, kFitBand});
   std::memcpy(resRe.data(), hannRe.data(), sizeof(float) * size_t(half + 1));
@@ -1067,7 +1078,7 @@ inline int ShifterEngine::State::resolveClose(const Channel& ch, int count) noex
 
 // Phase: continue the nearest peak of the previous frame, advancing by
 // `factor` times the measured (unwrapped) phase advance.
-inline void ShifterEngine::State::continuePhases(Channel& ch, int count) noexcept {
+SIMD_INLINE void ShifterEngine::State::continuePhases(Channel& ch, int count) noexcept {
   const float advPerBin = static_cast<float>(kPi * hop / n); // half the advance per bin
   int j = 0;
   for (int i = 0; i < count; ++i) {
@@ -1107,7 +1118,8 @@ inline void ShifterEngine::State::continuePhases(Channel& ch, int count) noexcep
 
 // A step inside the span: this frame's part of it, synthesised directly into
 // the output accumulator.
-inline void ShifterEngine::State::synthesiseStep(float* acc, int centre, int i, float mu) const noexcept {
+SIMD_INLINE void ShifterEngine::State::synthesiseStep(float* acc, int centre, int i,
+                                                      float mu) const noexcept {
   const float edge = peakEdge[i];
   const bool rising = peakRising[i] != 0;
   const float w = static_cast<float>(2.0 * kPi / n) * mu;
@@ -1157,7 +1169,7 @@ inline void ShifterEngine::State::synthesiseStep(float* acc, int centre, int i, 
 
 // A steady peak: the synthesis kernel at factor x its frequency, and its
 // negative-frequency image near DC.
-inline void ShifterEngine::State::addPeak(int i, float mu, float* yr, float* yi) const noexcept {
+SIMD_INLINE void ShifterEngine::State::addPeak(int i, float mu, float* yr, float* yi) const noexcept {
   const int half = n / 2;
   const float amp = 0.5f * peakAmp[i] * synthScale;
   const float cr = amp * std::cos(peakOutPhase[i]);
@@ -1179,7 +1191,7 @@ inline void ShifterEngine::State::addPeak(int i, float mu, float* yr, float* yi)
 }
 
 // Synthesis spectrum of this frame's peaks (steps go straight to the output).
-inline void ShifterEngine::State::synthesisePeaks(Channel& ch, int centre, int count) noexcept {
+SIMD_INLINE void ShifterEngine::State::synthesisePeaks(Channel& ch, int centre, int count) noexcept {
   const int half = n / 2;
   float* yr = outRe.data();
   float* yi = outIm.data();
@@ -1198,7 +1210,7 @@ inline void ShifterEngine::State::synthesisePeaks(Channel& ch, int centre, int c
 }
 
 // Above the limit: shift by whole bins, rotated to stay coherent across frames.
-inline void ShifterEngine::State::shiftAboveLimit() noexcept {
+SIMD_INLINE void ShifterEngine::State::shiftAboveLimit() noexcept {
   const int half = n / 2;
   if (limitBin <= half) {
     const double a = -2.0 * kPi * double(shiftBins) * double(centreMod) / double(n);
@@ -1216,7 +1228,7 @@ inline void ShifterEngine::State::shiftAboveLimit() noexcept {
 
 // The frame back to time and into the output accumulator. Whole frame: the
 // shifted region carries the analysis window's span.
-inline void ShifterEngine::State::overlapAdd(Channel& ch, int centre) noexcept {
+SIMD_INLINE void ShifterEngine::State::overlapAdd(Channel& ch, int centre) noexcept {
   const int half = n / 2;
   fft.ifft(frame.data(), outRe.data(), outIm.data());
   float* acc = ch.accum.data();
@@ -1225,7 +1237,7 @@ inline void ShifterEngine::State::overlapAdd(Channel& ch, int centre) noexcept {
   addTo(half, fr + half, acc + centre - half);
 }
 
-void ShifterEngine::State::processFrame(Channel& ch, int centre) noexcept {
+SIMD_INLINE void ShifterEngine::State::processFrame(Channel& ch, int centre) noexcept {
   const float edgeStep = analyseFrame(ch, centre);
   const int count = resolveClose(ch, findPeaks(edgeStep));
   continuePhases(ch, count);
@@ -1233,6 +1245,16 @@ void ShifterEngine::State::processFrame(Channel& ch, int centre) noexcept {
   shiftAboveLimit();
   overlapAdd(ch, centre);
 }
+
+void ShifterEngine::State::processFrameBaseline(Channel& ch, int centre) noexcept {
+  processFrame(ch, centre);
+}
+
+#if SIMD_AVX2_PATH
+SIMD_TARGET_AVX2_FMA void ShifterEngine::State::processFrameAvx2(Channel& ch, int centre) noexcept {
+  processFrame(ch, centre);
+}
+#endif
 
 // A component that starts at n0 (window-relative) and then holds steady
 // reads, over the Hann window, as amplitude A * f(n0) with energy centre
@@ -1395,6 +1417,16 @@ void ShifterEngine::setTransposeFactor(float factor, float tonalityLimit) noexce
   s.updateTransposition();
 }
 
+simd::Path ShifterEngine::path() const noexcept { return state_->path; }
+
+bool ShifterEngine::setPath(simd::Path path) noexcept {
+  State& s = *state_;
+  if (!s.fft.setPath(path))
+    return false;
+  s.path = path;
+  return true;
+}
+
 float* ShifterEngine::inputBlock(int channel) noexcept {
   return state_->channels[size_t(channel)].history.data() + block_;
 }
@@ -1420,7 +1452,7 @@ void ShifterEngine::processBlock() noexcept {
   for (; centre <= last; centre += s.hop) {
     for (int c = 0; c < channels_; ++c)
       if (s.channels[size_t(c)].silentBlocks < 2)
-        s.processFrame(s.channels[size_t(c)], centre);
+        s.processFrameOnPath(s.channels[size_t(c)], centre);
     s.centreMod = (s.centreMod + s.hop) % n;
   }
   s.nextCentre = centre - n;
