@@ -57,7 +57,7 @@ constexpr int kFitIterations = 12;
 // Fit steps per lobe: what a steady chord needs with a wide margin, so that
 // only fits that would fail anyway run out; with kMaxLobeFits, a bound on
 // the cost where nothing fits (noise).
-constexpr int kFitBudget = 24;
+constexpr int kFitBudget = 12;
 // A component stronger than this many times the lobe's top (in amplitude)
 // is two near-cancelling ones fitted to noise, not a note.
 constexpr float kMaxComponentGain = 2.f;
@@ -596,37 +596,63 @@ SIMD_INLINE void ShifterEngine::State::modelPeak(float f, float cr, float ci, fl
   }
 }
 
-// Solves a x = a[.][np] for symmetric positive definite a (its lower
-// triangle, np rows of np + 1) by Cholesky factorisation in place. False
+// Small dense systems of the fits (n <= kMaxFit), symmetric positive
+// definite. A matrix is kMaxFit x kMaxFit; a block of right-hand sides
+// holds kMaxFit + 1 columns.
+using Square = double[kMaxFit][kMaxFit];
+using Columns = double[kMaxFit][kMaxFit + 1];
+
+// a = L L^T, L in place of a's lower triangle, its diagonal inverted. False
 // when a is not positive definite (components that coincide).
-template <int Cols> SIMD_INLINE bool solveInPlace(double (*a)[Cols], int np, double* x) noexcept {
-  for (int c = 0; c < np; ++c) {
+SIMD_INLINE bool cholesky(Square& a, int n) noexcept {
+  for (int c = 0; c < n; ++c) {
     double d = a[c][c];
     for (int k = 0; k < c; ++k)
       d -= a[c][k] * a[c][k];
     if (!(d > 0))
       return false;
-    a[c][c] = std::sqrt(d);
-    const double inv = 1.0 / a[c][c];
-    for (int r = c + 1; r < np; ++r) {
+    const double inv = 1.0 / std::sqrt(d);
+    a[c][c] = inv;
+    for (int r = c + 1; r < n; ++r) {
       double sum = a[r][c];
       for (int k = 0; k < c; ++k)
         sum -= a[r][k] * a[c][k];
       a[r][c] = sum * inv;
     }
   }
-  for (int r = 0; r < np; ++r) {
-    double sum = a[r][np];
-    for (int k = 0; k < r; ++k)
-      sum -= a[r][k] * x[k];
-    x[r] = sum / a[r][r];
+  return true;
+}
+
+// b = L^-1 b for `cols` columns at once.
+SIMD_INLINE void lowerSolve(const Square& l, int n, Columns& b, int cols) noexcept {
+  for (int r = 0; r < n; ++r)
+    for (int c = 0; c < cols; ++c) {
+      double sum = b[r][c];
+      for (int k = 0; k < r; ++k)
+        sum -= l[r][k] * b[k][c];
+      b[r][c] = sum * l[r][r];
+    }
+}
+
+// x = L^-T y.
+SIMD_INLINE void upperSolve(const Square& l, int n, const double* y, double* x) noexcept {
+  for (int r = n - 1; r >= 0; --r) {
+    double sum = y[r];
+    for (int k = r + 1; k < n; ++k)
+      sum -= l[k][r] * x[k];
+    x[r] = sum * l[r][r];
   }
-  for (int r = np - 1; r >= 0; --r) {
-    double sum = x[r];
-    for (int k = r + 1; k < np; ++k)
-      sum -= a[k][r] * x[k];
-    x[r] = sum / a[r][r];
-  }
+}
+
+// x = a^-1 b (b in column 0 of `rhs`).
+SIMD_INLINE bool solve(Square& a, int n, Columns& rhs, double* x) noexcept {
+  if (!cholesky(a, n))
+    return false;
+  lowerSolve(a, n, rhs, 1);
+  double y[kMaxFit];
+  for (int r = 0; r < n; ++r)
+    y[r] = rhs[r][0];
+  upperSolve(a, n, y, x);
   return true;
 }
 
@@ -719,33 +745,43 @@ SIMD_INLINE float ShifterEngine::State::fitJointly(int m, int lo, int hiBin) noe
   double par[3 * kMaxFit], trial[3 * kMaxFit];
   for (int j = 0; j < m; ++j)
     par[3 * j + 2] = fitFreq[j];
+  // Dot products of the responses and slopes over one half of the rows.
+  auto dotHalf = [&](const double* x, const double* y, int half)
+                     SIMD_LAMBDA_INLINE { return dot(x + half * kMaxFitBins, y + half * kMaxFitBins, bins); };
+  // gram[half][j][k]: responses j and k over a half; the amplitudes'
+  // normal equations, and part of the joint ones.
+  double gram[2][kMaxFit][kMaxFit];
+  auto gramOf = [&]() SIMD_LAMBDA_INLINE {
+    for (int half = 0; half < 2; ++half)
+      for (int j = 0; j < m; ++j)
+        for (int k = 0; k <= j; ++k)
+          gram[half][j][k] = gram[half][k][j] = dotHalf(shape[j], shape[k], half);
+  };
   // Amplitudes first, by linear least squares at the seeds' frequencies:
   // the real parts through u + v, the imaginary through u - v. Left to the
   // joint steps, a poor amplitude seed also throws the frequencies off.
-  responses(par, false);
-  for (int part = 0; part < 2; ++part) {
-    const int row = part * kMaxFitBins;
-    double a[kMaxFit][kMaxFit + 1], x[kMaxFit];
-    for (int r = 0; r < m; ++r) {
-      for (int c = 0; c <= r; ++c)
-        a[r][c] = a[c][r] = dot(shape[r] + row, shape[c] + row, bins);
-      a[r][r] += 1e-12;
-      a[r][m] = dot(shape[r] + row, target + row, bins);
+  responses(par, true);
+  gramOf();
+  for (int half = 0; half < 2; ++half) {
+    Square a;
+    Columns rhs;
+    double x[kMaxFit];
+    for (int j = 0; j < m; ++j) {
+      for (int k = 0; k < m; ++k)
+        a[j][k] = gram[half][j][k];
+      a[j][j] += 1e-12;
+      rhs[j][0] = dotHalf(shape[j], target, half);
     }
-    const bool solved = solveInPlace(a, m, x);
+    const bool solved = solve(a, m, rhs, x);
     for (int j = 0; j < m; ++j)
-      par[3 * j + part] = solved ? x[j] : (part == 0 ? fitRe[j] : fitIm[j]);
+      par[3 * j + half] = solved ? x[j] : (half == 0 ? fitRe[j] : fitIm[j]);
   }
 
-  // Residual and Jacobian at parameters x. Columns of c's real part (3j)
-  // are zero on the imaginary rows, of its imaginary part (3j + 1) on the
-  // real rows; frequencies (3j + 2) touch both.
-  auto evaluate = [&](const double* x, double* resid, double(*jac)[2 * kMaxFitBins]) SIMD_LAMBDA_INLINE {
-    responses(x, true);
+  // Residual at parameters x, from the responses at x's frequencies.
+  auto residual = [&](const double* x, double* resid) SIMD_LAMBDA_INLINE {
     double cost = 0;
     for (int half = 0; half < 2; ++half) {
-      const int row = half * kMaxFitBins;
-      for (int b = row; b < row + bins; ++b) {
+      for (int b = half * kMaxFitBins; b < half * kMaxFitBins + bins; ++b) {
         double model = 0;
         for (int j = 0; j < m; ++j)
           model += x[3 * j + half] * shape[j][b];
@@ -753,41 +789,103 @@ SIMD_INLINE float ShifterEngine::State::fitJointly(int m, int lo, int hiBin) noe
         cost += resid[b] * resid[b];
       }
     }
-    for (int j = 0; j < m; ++j) {
-      for (int b = 0; b < bins; ++b) {
-        jac[3 * j][b] = shape[j][b];
-        jac[3 * j][kMaxFitBins + b] = 0;
-        jac[3 * j + 1][b] = 0;
-        jac[3 * j + 1][kMaxFitBins + b] = shape[j][kMaxFitBins + b];
-        jac[3 * j + 2][b] = x[3 * j] * slopes[j][b];
-        jac[3 * j + 2][kMaxFitBins + b] = x[3 * j + 1] * slopes[j][kMaxFitBins + b];
-      }
-    }
     return cost;
   };
-  // Rows where column c is not zero: the real half, the imaginary half, or both.
-  auto dotRows = [&](const double* x, const double* y, int c, int d) SIMD_LAMBDA_INLINE {
-    const bool re = c % 3 != 1 && d % 3 != 1, im = c % 3 != 0 && d % 3 != 0;
-    return (re ? dot(x, y, bins) : 0.0) + (im ? dot(x + kMaxFitBins, y + kMaxFitBins, bins) : 0.0);
+  // Gauss-Newton normal equations J^T J d = J^T r at par, from the
+  // responses and slopes there, in blocks. A real part reaches only the
+  // real rows, an imaginary part only the imaginary ones, so their blocks
+  // are decoupled (gram[0], gram[1]); a frequency reaches both, as the slope
+  // times the part's amplitude: cross[half][j][k] couples part j with
+  // frequency k, freq[j][k] the frequencies. grad: J^T r, by block.
+  double cross[2][kMaxFit][kMaxFit], freq[kMaxFit][kMaxFit], grad[3][kMaxFit];
+  auto normalEquations = [&](const double* resid) SIMD_LAMBDA_INLINE {
+    for (int k = 0; k < m; ++k) {
+      const double ampK[2] = {par[3 * k], par[3 * k + 1]};
+      for (int j = 0; j < m; ++j)
+        for (int half = 0; half < 2; ++half)
+          cross[half][j][k] = ampK[half] * dotHalf(slopes[k], shape[j], half);
+      for (int j = 0; j <= k; ++j) {
+        double ff = 0;
+        for (int half = 0; half < 2; ++half)
+          ff += ampK[half] * par[3 * j + half] * dotHalf(slopes[k], slopes[j], half);
+        freq[j][k] = freq[k][j] = ff;
+      }
+      grad[0][k] = dotHalf(shape[k], resid, 0);
+      grad[1][k] = dotHalf(shape[k], resid, 1);
+      grad[2][k] = ampK[0] * dotHalf(slopes[k], resid, 0) + ampK[1] * dotHalf(slopes[k], resid, 1);
+    }
   };
-  // Two sets of residual and Jacobian: the current point's and a trial's,
-  // which becomes current when it is taken.
-  double residSets[2][2 * kMaxFitBins], jacSets[2][3 * kMaxFit][2 * kMaxFitBins];
+  // The damped system by elimination of the parts: each part's block
+  // factored (Lp), Y = Lp^-1 [cross | grad]; then the frequencies' Schur
+  // complement F - sum Y^T Y with right-hand side g - sum Y^T y; then the
+  // parts back from Lp^-T (y - Y df). Returns the step (par order) or false.
+  auto dampedStep = [&](double lambda, double* step) SIMD_LAMBDA_INLINE {
+    Square parts[2], schur;
+    Columns y[2], f;
+    for (int half = 0; half < 2; ++half) {
+      for (int j = 0; j < m; ++j) {
+        for (int k = 0; k < m; ++k) {
+          parts[half][j][k] = gram[half][j][k];
+          y[half][j][k] = cross[half][j][k];
+        }
+        parts[half][j][j] = parts[half][j][j] * (1.0 + lambda) + 1e-12;
+        y[half][j][m] = grad[half][j];
+      }
+      if (!cholesky(parts[half], m))
+        return false;
+      lowerSolve(parts[half], m, y[half], m + 1);
+    }
+    for (int j = 0; j < m; ++j) {
+      for (int k = 0; k <= j; ++k) {
+        double sum = freq[j][k];
+        for (int half = 0; half < 2; ++half)
+          for (int r = 0; r < m; ++r)
+            sum -= y[half][r][j] * y[half][r][k];
+        schur[j][k] = schur[k][j] = sum;
+      }
+      schur[j][j] += lambda * freq[j][j] + 1e-12;
+      double g = grad[2][j];
+      for (int half = 0; half < 2; ++half)
+        for (int r = 0; r < m; ++r)
+          g -= y[half][r][j] * y[half][r][m];
+      f[j][0] = g;
+    }
+    double df[kMaxFit];
+    if (!solve(schur, m, f, df))
+      return false;
+    for (int half = 0; half < 2; ++half) {
+      double rest[kMaxFit], dp[kMaxFit];
+      for (int r = 0; r < m; ++r) {
+        double sum = y[half][r][m];
+        for (int k = 0; k < m; ++k)
+          sum -= y[half][r][k] * df[k];
+        rest[r] = sum;
+      }
+      upperSolve(parts[half], m, rest, dp);
+      for (int j = 0; j < m; ++j)
+        step[3 * j + half] = dp[j];
+    }
+    for (int j = 0; j < m; ++j)
+      step[3 * j + 2] = df[j];
+    return true;
+  };
+  // The residual at par and at a trial, which becomes par's when taken.
+  double residSets[2][2 * kMaxFitBins];
   int current = 0;
-  double cost = evaluate(par, residSets[0], jacSets[0]);
+  double cost = residual(par, residSets[0]);
+  bool stale = false; // shape and slopes no longer hold par's responses
+  bool haveSystem = false;
   double lambda = 1e-3;
   for (int it = 0; it < kFitIterations && fitBudget > 0; ++it, --fitBudget) {
-    const auto& jac = jacSets[current];
-    const double* resid = residSets[current];
-    double a[3 * kMaxFit][3 * kMaxFit + 1];
-    for (int r = 0; r < np; ++r) {
-      for (int c = 0; c <= r; ++c)
-        a[r][c] = a[c][r] = dotRows(jac[r], jac[c], r, c);
-      a[r][np] = dotRows(jac[r], resid, r, 2);
+    if (!haveSystem) {
+      if (stale) {
+        responses(par, true);
+        gramOf();
+      }
+      normalEquations(residSets[current]);
+      haveSystem = true;
     }
-    for (int r = 0; r < np; ++r)
-      a[r][r] = a[r][r] * (1.0 + lambda) + 1e-12;
-    if (!solveInPlace(a, np, trial))
+    if (!dampedStep(lambda, trial))
       break;
     bool finite = true;
     for (int r = 0; r < np; ++r) {
@@ -799,13 +897,18 @@ SIMD_INLINE float ShifterEngine::State::fitJointly(int m, int lo, int hiBin) noe
     }
     if (!finite)
       break;
+    // The trial's residual needs its responses, not their slopes; par's
+    // system stays for a retry with more damping.
+    responses(trial, false);
+    stale = true;
     const int next = 1 - current;
-    const double trialCost = evaluate(trial, residSets[next], jacSets[next]);
+    const double trialCost = residual(trial, residSets[next]);
     if (trialCost < cost) {
       const bool settled = cost - trialCost < kFitTolerance * cost;
       std::memcpy(par, trial, sizeof(double) * size_t(np));
       cost = trialCost;
       current = next;
+      haveSystem = false;
       lambda = std::max(lambda * 0.3, 1e-9);
       if (settled)
         break;
