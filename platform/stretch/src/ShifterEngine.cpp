@@ -1225,48 +1225,45 @@ SIMD_INLINE void ShifterEngine::State::synthesiseStep(float* acc, int centre, in
                                                       float mu) const noexcept {
   const float edge = peakEdge[i];
   const bool rising = peakRising[i] != 0;
-  const float w = static_cast<float>(2.0 * kPi / n) * mu;
-  const float rotR = std::cos(w), rotI = std::sin(w);
-  const float start = peakOutPhase[i] - w * static_cast<float>(hop);
-  float zr = peakAmp[i] * std::cos(start), zi = peakAmp[i] * std::sin(start);
   const float invRamp = 1.f / rampSamples;
   const float slopeEnv = rising ? invRamp : -invRamp;
+  // Only where the envelope is above zero: after the ramp's foot of an
+  // onset, before that of an end.
+  const int span = 2 * hop;
+  const float foot = static_cast<float>(hop) + edge - 0.5f * rampSamples;
+  const float head = static_cast<float>(hop) + edge + 0.5f * rampSamples;
+  const int first = rising ? std::clamp(static_cast<int>(std::floor(foot)), 0, span) : 0;
+  const int end = rising ? span : std::clamp(static_cast<int>(std::ceil(head)) + 1, 0, span);
+  const float w = static_cast<float>(2.0 * kPi / n) * mu;
+  const float phase = peakOutPhase[i] + w * static_cast<float>(first - hop);
   float* out = acc + centre - hop;
   const float* win = synthWindow.data();
-  // Four rotators a sample apart, each turned four samples a step: no long
-  // chain of dependent multiplies.
-  constexpr int kLanes = 4;
+  // Eight rotators a sample apart, each turned eight samples a step: no
+  // long chain of dependent multiplies, and one vector of them.
+  constexpr int kLanes = 8;
   float lr[kLanes], li[kLanes];
-  lr[0] = zr;
-  li[0] = zi;
-  for (int l = 1; l < kLanes; ++l) {
-    lr[l] = lr[l - 1] * rotR - li[l - 1] * rotI;
-    li[l] = lr[l - 1] * rotI + li[l - 1] * rotR;
+  for (int l = 0; l < kLanes; ++l) {
+    lr[l] = peakAmp[i] * std::cos(phase + w * static_cast<float>(l));
+    li[l] = peakAmp[i] * std::sin(phase + w * static_cast<float>(l));
   }
-  const float rot4R = std::cos(kLanes * w), rot4I = std::sin(kLanes * w);
-  const int span = 2 * hop;
-  int s = 0;
-  for (; s + kLanes <= span; s += kLanes) {
+  const float rotR = std::cos(kLanes * w), rotI = std::sin(kLanes * w);
+  int s = first;
+  for (; s + kLanes <= end; s += kLanes) {
     for (int l = 0; l < kLanes; ++l) {
       const float t = static_cast<float>(s + l - hop) - edge;
       float env = 0.5f + t * slopeEnv;
       env = env < 0.f ? 0.f : (env > 1.f ? 1.f : env);
       out[s + l] += win[s + l] * env * lr[l];
-      const float nr = lr[l] * rot4R - li[l] * rot4I;
-      li[l] = lr[l] * rot4I + li[l] * rot4R;
+      const float nr = lr[l] * rotR - li[l] * rotI;
+      li[l] = lr[l] * rotI + li[l] * rotR;
       lr[l] = nr;
     }
   }
-  zr = lr[0];
-  zi = li[0];
-  for (; s < span; ++s) {
+  for (int l = 0; s < end; ++s, ++l) {
     const float t = static_cast<float>(s - hop) - edge;
     float env = 0.5f + t * slopeEnv;
     env = env < 0.f ? 0.f : (env > 1.f ? 1.f : env);
-    out[s] += win[s] * env * zr;
-    const float nr = zr * rotR - zi * rotI;
-    zi = zr * rotI + zi * rotR;
-    zr = nr;
+    out[s] += win[s] * env * lr[l];
   }
 }
 
