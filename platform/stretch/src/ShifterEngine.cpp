@@ -351,18 +351,21 @@ struct ShifterEngine::State {
     const int count = last - first + 1;
     if (count <= 0)
       return {0.f, 0.f};
+    // sum_{m=first}^{last} e^{i g m} = e^{i g c} D(g), c the middle of the
+    // part and D(g) = sin(g count / 2) / sin(g / 2); the window's three
+    // terms share c, so one rotation by d c and one by base c serve them all.
     const double base = 2.0 * kPi / n;
-    auto geometric = [&](double g) {
-      // sum_{m=first}^{last} e^{i g m}
-      const std::complex<double> z = std::polar(1.0, g);
-      if (std::fabs(g) < 1e-9)
-        return std::complex<double>(count, 0);
-      return std::polar(1.0, g * first) * (1.0 - std::polar(1.0, g * count)) / (1.0 - z);
+    const double middle = 0.5 * (first + last);
+    auto dirichlet = [&](double g) {
+      const double s = std::sin(0.5 * g);
+      return std::fabs(s) < 1e-12 ? double(count) : std::sin(0.5 * g * count) / s;
     };
     const double d = base * offset;
-    const std::complex<double> sum =
-        0.5 * geometric(d) + 0.25 * geometric(d + base) + 0.25 * geometric(d - base);
-    return {static_cast<float>(sum.real()), static_cast<float>(sum.imag())};
+    const double below = dirichlet(d - base), at = dirichlet(d), above = dirichlet(d + base);
+    const double re = 0.5 * at + 0.25 * std::cos(base * middle) * (above + below);
+    const double im = 0.25 * std::sin(base * middle) * (above - below);
+    const double cr = std::cos(d * middle), ci = std::sin(d * middle);
+    return {static_cast<float>(cr * re - ci * im), static_cast<float>(ci * re + cr * im)};
   }
 
   // w(m) e^{i 2 pi offset m / N} at the sample that a one-sample shift adds
@@ -452,7 +455,7 @@ SIMD_INLINE bool ShifterEngine::State::measureStep(int k, float p, float offset,
   std::complex<float> part;
   for (int it = 0; it < 3; ++it) {
     part = partialResponse(off, rising, step);
-    const std::complex<float> edgeTerm = edgeSample(off, rising, step) / part;
+    const std::complex<float> edgeTerm = edgeSample(off, rising, step) * std::conj(part) / std::norm(part);
     const float skew = std::arg(rising ? 1.f + edgeTerm : 1.f - edgeTerm);
     off = std::clamp((measured - skew) / radPerBin, -1.f, 1.f);
   }
