@@ -1244,23 +1244,30 @@ SIMD_INLINE void ShifterEngine::State::synthesiseStep(float* acc, int centre, in
   // Eight rotators a sample apart, each turned eight samples a step: no
   // long chain of dependent multiplies, and one vector of them.
   constexpr int kLanes = 8;
-  float lr[kLanes], li[kLanes];
+  using Lanes = float __attribute__((vector_size(kLanes * sizeof(float))));
+  using Indices = int __attribute__((vector_size(kLanes * sizeof(int))));
+  Lanes lr, li;
   for (int l = 0; l < kLanes; ++l) {
     lr[l] = peakAmp[i] * std::cos(phase + w * static_cast<float>(l));
     li[l] = peakAmp[i] * std::sin(phase + w * static_cast<float>(l));
   }
   const float rotR = std::cos(kLanes * w), rotI = std::sin(kLanes * w);
+  const Lanes zero = {}, one = zero + 1.f;
+  Indices index = {0, 1, 2, 3, 4, 5, 6, 7};
+  index += first - hop;
   int s = first;
-  for (; s + kLanes <= end; s += kLanes) {
-    for (int l = 0; l < kLanes; ++l) {
-      const float t = static_cast<float>(s + l - hop) - edge;
-      float env = 0.5f + t * slopeEnv;
-      env = env < 0.f ? 0.f : (env > 1.f ? 1.f : env);
-      out[s + l] += win[s + l] * env * lr[l];
-      const float nr = lr[l] * rotR - li[l] * rotI;
-      li[l] = lr[l] * rotI + li[l] * rotR;
-      lr[l] = nr;
-    }
+  for (; s + kLanes <= end; s += kLanes, index += kLanes) {
+    Lanes env = 0.5f + (__builtin_convertvector(index, Lanes) - edge) * slopeEnv;
+    env = env < zero ? zero : env;
+    env = env > one ? one : env;
+    Lanes o, wv;
+    std::memcpy(&o, out + s, sizeof o);
+    std::memcpy(&wv, win + s, sizeof wv);
+    o += wv * env * lr;
+    std::memcpy(out + s, &o, sizeof o);
+    const Lanes nr = lr * rotR - li * rotI;
+    li = lr * rotI + li * rotR;
+    lr = nr;
   }
   for (int l = 0; s < end; ++s, ++l) {
     const float t = static_cast<float>(s - hop) - edge;
