@@ -8,15 +8,16 @@
 // window's known response, and where in the window its energy sits) and
 // resynthesised as an exact windowed sinusoid at factor x its frequency, its
 // phase advanced by factor x the measured phase advance, so pitch stays exact.
-// A peak that starts or ends inside the window is rebuilt as a step at that
-// time, so onsets are not smeared ahead of the tone. In the low band (about
-// 700 Hz), where the peaks leave a lobe largely unexplained (notes closer
-// than the lobe's width, or a tone's own negative-frequency image), the
-// lobe's sinusoids are fitted jointly to the windowed spectrum, so close
-// notes come out as separate notes and steady tones without wobble. Above
-// the limit the spectrum is shifted by a whole number of bins instead
-// (cheap, no harmonic relations kept). A channel whose window holds only
-// digital silence is not analysed at all: its output is exact silence.
+// A note (a peak well above the noise) that starts or ends inside the window
+// is rebuilt as a step at that time, so onsets are not smeared ahead of the
+// tone. In the low band (about 700 Hz), where the peaks leave a lobe largely
+// unexplained (notes closer than the lobe's width, or a tone's own
+// negative-frequency image), the lobe's sinusoids are fitted jointly to the
+// windowed spectrum, so close notes come out as separate notes and steady
+// tones without wobble. Above the limit the spectrum is shifted by a whole
+// number of bins instead (cheap, no harmonic relations kept). A channel whose
+// window holds only digital silence is not analysed at all: its output is
+// exact silence.
 //
 // Threads: configure() allocates (main thread, never during process()).
 // reset(), setTransposeFactor() and process() are noexcept, allocate nothing
