@@ -221,6 +221,27 @@ SIMD_INLINE void addKernel(int count, const float* __restrict r0, const float* _
   }
 }
 
+// y += c K(k - x) + conj(c) K(k + x) on bins k in [0, half] within
+// `radius` of x, K the kernel `rows` holds: a component at x >= 0 and its
+// negative-frequency image, which reaches only the bins near DC.
+SIMD_INLINE void addComponent(const PhaseRows& rows, int radius, int half, float x, float cr, float ci,
+                              float* yr, float* yi) noexcept {
+  const int centre = static_cast<int>(x);
+  const float *r0, *r1;
+  float w;
+  rows.at(x - static_cast<float>(centre), r0, r1, w);
+  const int dLo = std::max(-radius, -centre), dHi = std::min(radius, half - centre);
+  addKernel(dHi - dLo + 1, r0 + dLo, r1 + dLo, w, cr, ci, yr + centre + dLo, yi + centre + dLo);
+  // Bin k reads the image at -(k + x).
+  const int imageHi = std::min(half, static_cast<int>(std::floor(static_cast<float>(radius) - x)));
+  for (int k = 0; k <= imageHi; ++k) {
+    const int d = -(k + centre);
+    const float g = r0[d] + w * (r1[d] - r0[d]);
+    yr[k] += cr * g;
+    yi[k] -= ci * g;
+  }
+}
+
 } // namespace
 
 struct ShifterEngine::State {
@@ -580,23 +601,7 @@ SIMD_INLINE int ShifterEngine::State::findPeaks(float edgeStep) noexcept {
 
 // resRe/resIm += sign * the spectrum of one component.
 SIMD_INLINE void ShifterEngine::State::modelPeak(float f, float cr, float ci, float sign) noexcept {
-  const int half = n / 2;
-  float* rr = resRe.data();
-  float* ri = resIm.data();
-  const float ar = sign * cr, ai = sign * ci;
-  const int centre = static_cast<int>(f);
-  const float *r0, *r1;
-  float w;
-  hannRows.at(f - static_cast<float>(centre), r0, r1, w);
-  const int dLo = std::max(-kModelRadius, -centre), dHi = std::min(kModelRadius, half - centre);
-  addKernel(dHi - dLo + 1, r0 + dLo, r1 + dLo, w, ar, ai, rr + centre + dLo, ri + centre + dLo);
-  const int imageHi = std::min(half, static_cast<int>(std::floor(kModelRadius - f)));
-  for (int k = 0; k <= imageHi; ++k) {
-    const int d = -(k + centre);
-    const float v = r0[d] + w * (r1[d] - r0[d]);
-    rr[k] += ar * v;
-    ri[k] -= ai * v;
-  }
+  addComponent(hannRows, kModelRadius, n / 2, f, sign * cr, sign * ci, resRe.data(), resIm.data());
 }
 
 // Small dense systems of the fits (n <= kMaxFit), symmetric positive
@@ -1280,24 +1285,15 @@ SIMD_INLINE void ShifterEngine::State::synthesiseStep(float* acc, int centre, in
 // A steady peak: the synthesis kernel at factor x its frequency, and its
 // negative-frequency image near DC.
 SIMD_INLINE void ShifterEngine::State::addPeak(int i, float mu, float* yr, float* yi) const noexcept {
-  const int half = n / 2;
   const float amp = 0.5f * peakAmp[i] * synthScale;
-  const float cr = amp * std::cos(peakOutPhase[i]);
-  const float ci = amp * std::sin(peakOutPhase[i]);
-  const int centre = static_cast<int>(mu);
-  const float *r0, *r1;
-  float w;
-  synthRows.at(mu - static_cast<float>(centre), r0, r1, w);
-  const int dLo = std::max(-kernelRadius, -centre), dHi = std::min(kernelRadius, half - centre);
-  addKernel(dHi - dLo + 1, r0 + dLo, r1 + dLo, w, cr, ci, yr + centre + dLo, yi + centre + dLo);
-  // Negative-frequency image near DC: bin b reads the kernel at -(b + mu).
-  const int imageHi = std::min(half, static_cast<int>(std::floor(static_cast<float>(kernelRadius) - mu)));
-  for (int b = 0; b <= imageHi; ++b) {
-    const int d = -(b + centre);
-    const float g = r0[d] + w * (r1[d] - r0[d]);
-    yr[b] += cr * g;
-    yi[b] -= ci * g;
-  }
+  addComponent(synthRows,
+               kernelRadius,
+               n / 2,
+               mu,
+               amp * std::cos(peakOutPhase[i]),
+               amp * std::sin(peakOutPhase[i]),
+               yr,
+               yi);
 }
 
 // Synthesis spectrum of this frame's peaks (steps go straight to the output).
