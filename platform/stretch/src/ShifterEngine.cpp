@@ -203,7 +203,7 @@ struct PhaseRows {
   // the weight of the second.
   void at(float frac, const float*& row0, const float*& row1, float& w) const noexcept {
     const float pos = frac * kTableSteps;
-    const int p = std::min(static_cast<int>(pos), kTableSteps - 1);
+    const int p = std::clamp(static_cast<int>(pos), 0, kTableSteps - 1);
     w = pos - static_cast<float>(p);
     row0 = rows.data() + size_t(p) * size_t(stride) + size_t(radius);
     row1 = row0 + stride;
@@ -1250,7 +1250,6 @@ SIMD_INLINE void ShifterEngine::State::synthesiseStep(float* acc, int centre, in
   // long chain of dependent multiplies, and one vector of them.
   constexpr int kLanes = 8;
   using Lanes = float __attribute__((vector_size(kLanes * sizeof(float))));
-  using Indices = int __attribute__((vector_size(kLanes * sizeof(int))));
   Lanes lr, li;
   for (int l = 0; l < kLanes; ++l) {
     lr[l] = peakAmp[i] * std::cos(phase + w * static_cast<float>(l));
@@ -1258,11 +1257,12 @@ SIMD_INLINE void ShifterEngine::State::synthesiseStep(float* acc, int centre, in
   }
   const float rotR = std::cos(kLanes * w), rotI = std::sin(kLanes * w);
   const Lanes zero = {}, one = zero + 1.f;
-  Indices index = {0, 1, 2, 3, 4, 5, 6, 7};
-  index += first - hop;
+  // Sample positions from the centre, whole numbers (exact in float).
+  Lanes position = {0.f, 1.f, 2.f, 3.f, 4.f, 5.f, 6.f, 7.f};
+  position += static_cast<float>(first - hop);
   int s = first;
-  for (; s + kLanes <= end; s += kLanes, index += kLanes) {
-    Lanes env = 0.5f + (__builtin_convertvector(index, Lanes) - edge) * slopeEnv;
+  for (; s + kLanes <= end; s += kLanes, position += static_cast<float>(kLanes)) {
+    Lanes env = 0.5f + (position - edge) * slopeEnv;
     env = env < zero ? zero : env;
     env = env > one ? one : env;
     Lanes o, wv;
