@@ -54,6 +54,7 @@ constexpr int kFitRadius = 4;
 constexpr int kMaxFit = 4;
 constexpr int kMaxFitBins = 24;
 constexpr int kFitIterations = 12;
+constexpr int kPolishIterations = 4; // for a component tried on top of a usable fit
 // Fit steps per lobe: what a steady chord needs with a wide margin, so that
 // only fits that would fail anyway run out; with kMaxLobeFits, a bound on
 // the cost where nothing fits (noise).
@@ -68,6 +69,7 @@ constexpr float kLobeFlagged = 1e-5f;
 constexpr float kLobeExplained = 1e-5f;
 constexpr float kLobeAccepted = 1e-3f;
 constexpr float kMinSeparation = 0.7f; // bins between fitted components
+constexpr float kAdditionGain = 4.f;   // least factor an added component cuts the remainder by
 constexpr float kLobeEdge = 1e-3f;     // a lobe's extent: down to 30 dB below its top
 constexpr float kRunGap = 4.f;         // bins between peaks of one lobe
 constexpr int kFitBand = 48;           // bins (about 700 Hz) where notes are fitted jointly
@@ -415,7 +417,7 @@ struct ShifterEngine::State {
   float analyseFrame(const Channel& ch, int centre) noexcept;
   int findPeaks(float edgeStep) noexcept;
   void modelPeak(float f, float cr, float ci, float sign) noexcept;
-  float fitJointly(int m, int lo, int hiBin) noexcept;
+  float fitJointly(int m, int lo, int hiBin, int iterations = kFitIterations) noexcept;
   int resolveClose(const Channel& ch, int count) noexcept;
   int fitLobe(int first, int last, int m, int count) noexcept;
   void sortFit(int m) noexcept {
@@ -681,7 +683,7 @@ SIMD_INLINE double dot(const double* __restrict x, const double* __restrict y, i
 // jointly, against the spectrum less every other peak on bins [lo, hi].
 // The components' models are out of resRe/resIm on entry and on return.
 // Returns the energy left on [lo, hi].
-SIMD_INLINE float ShifterEngine::State::fitJointly(int m, int lo, int hiBin) noexcept {
+SIMD_INLINE float ShifterEngine::State::fitJointly(int m, int lo, int hiBin, int iterations) noexcept {
   const int bins = hiBin - lo + 1;
   for (int j = 0; j < m; ++j)
     modelPeak(fitFreq[j], fitRe[j], fitIm[j], 1.f);
@@ -884,7 +886,7 @@ SIMD_INLINE float ShifterEngine::State::fitJointly(int m, int lo, int hiBin) noe
   bool stale = false; // shape and slopes no longer hold par's responses
   bool haveSystem = false;
   double lambda = 1e-3;
-  for (int it = 0; it < kFitIterations && fitBudget > 0; ++it, --fitBudget) {
+  for (int it = 0; it < iterations && fitBudget > 0; ++it, --fitBudget) {
     if (!haveSystem) {
       if (stale) {
         responses(par, true);
@@ -964,10 +966,19 @@ SIMD_INLINE int ShifterEngine::State::fitLobe(int first, int last, int m, int co
     total += power[size_t(k)];
   fitBudget = kFitBudget;
   float left = 0.f;
+  float beforeAdding = -1.f; // energy left before the last component added
   bool merged = false;
+  // A fit good enough to use, kept while a component is tried on top of it.
+  int keptM = 0;
+  float keptFreq[kMaxFit], keptRe[kMaxFit], keptIm[kMaxFit], keptLeft = 0.f;
   for (int round = 0; round < 2 * kMaxFit && fitBudget > 0; ++round) {
-    left = fitJointly(m, lo, hiBin);
+    left = fitJointly(m, lo, hiBin, keptM > 0 ? kPolishIterations : kFitIterations);
     sortFit(m);
+    // A missing note, once added, explains most of what was left; where it
+    // does not, the lobe is no few steady notes (a sweep, a drum), and more
+    // components would not make it one.
+    if (beforeAdding >= 0.f && left > beforeAdding * (1.f / kAdditionGain))
+      break;
     // Two components on one note: merge them and fit again.
     int close = -1;
     for (int j = 1; j < m && close < 0; ++j)
@@ -1010,6 +1021,13 @@ SIMD_INLINE int ShifterEngine::State::fitLobe(int first, int last, int m, int co
     }
     if (worst < 0 || !(worstPower > notePower))
       break; // what is left is noise
+    if (left < kLobeAccepted * total && keptM == 0) {
+      keptM = m;
+      keptLeft = left;
+      std::copy(fitFreq, fitFreq + m, keptFreq);
+      std::copy(fitRe, fitRe + m, keptRe);
+      std::copy(fitIm, fitIm + m, keptIm);
+    }
     const float w0 = lookup(hannTable, 0.f);
     fitFreq[m] = static_cast<float>(worst);
     fitRe[m] = resRe[size_t(worst)] / w0;
@@ -1017,6 +1035,22 @@ SIMD_INLINE int ShifterEngine::State::fitLobe(int first, int last, int m, int co
     modelPeak(fitFreq[m], fitRe[m], fitIm[m], -1.f);
     ++m;
     sortFit(m);
+    beforeAdding = left;
+  }
+  // The component tried on top did not make a better fit: back to the kept one.
+  bool separated = true;
+  for (int j = 1; j < m && separated; ++j)
+    separated = fitFreq[j] - fitFreq[j - 1] > kMinSeparation;
+  if (keptM > 0 && !(separated && left < keptLeft)) {
+    for (int j = 0; j < m; ++j)
+      modelPeak(fitFreq[j], fitRe[j], fitIm[j], 1.f);
+    m = keptM;
+    std::copy(keptFreq, keptFreq + m, fitFreq);
+    std::copy(keptRe, keptRe + m, fitRe);
+    std::copy(keptIm, keptIm + m, fitIm);
+    for (int j = 0; j < m; ++j)
+      modelPeak(fitFreq[j], fitRe[j], fitIm[j], -1.f);
+    left = keptLeft;
   }
   bool accept = left < kLobeAccepted * total;
   for (int j = 1; j < m && accept; ++j)
