@@ -6,7 +6,7 @@
 // libraries explain: their float sine, cosine and arctangent differ in the
 // last bits, and the shifter carries each peak's phase from frame to frame,
 // so the sub-bass drifts apart by a few hundredths of a degree (about
-// -70 to -73 dBFS measured).
+// -69 to -73 dBFS measured).
 
 #include <cmath>
 #include <cstdio>
