@@ -886,7 +886,8 @@ SIMD_INLINE float ShifterEngine::State::fitJointly(int m, int lo, int hiBin, int
   bool stale = false; // shape and slopes no longer hold par's responses
   bool haveSystem = false;
   double lambda = 1e-3;
-  for (int it = 0; it < iterations && fitBudget > 0; ++it, --fitBudget) {
+  for (int it = 0; it < iterations && fitBudget > 0; ++it) {
+    --fitBudget;
     if (!haveSystem) {
       if (stale) {
         responses(par, true);
