@@ -392,6 +392,15 @@ struct IGraphicsGdiplus::Impl {
     GdipDeleteMatrix(world);
     GdipDeletePath(device);
   }
+  // Strokes a path with a plain pen of `thickness`, then frees the path.
+  void StrokePlain(GpPath* p, const IColor& color, float thickness, const IBlend* pBlend) {
+    GpPen* pen = nullptr;
+    const ARGB argb = ToARGB(color, BlendWeight(pBlend));
+    GdipCreatePen1(argb, thickness, UnitWorld, &pen);
+    Stroke(p, pen, argb, pBlend);
+    GdipDeletePen(pen);
+    GdipDeletePath(p);
+  }
   // Strokes by filling the pen's outline, so strokes are smoothed like fills.
   void Stroke(GpPath* p, GpPen* pen, ARGB color, const IBlend* pBlend) {
     GpPath* outline = nullptr;
@@ -498,12 +507,7 @@ void IGraphicsGdiplus::DrawRect(const IColor& color, const IRECT& bounds, const 
   GpPath* p = nullptr;
   GdipCreatePath(FillModeWinding, &p);
   GdipAddPathRectangle(p, bounds.L, bounds.T, bounds.W(), bounds.H());
-  GpPen* pen = nullptr;
-  const ARGB argb = ToARGB(color, BlendWeight(pBlend));
-  GdipCreatePen1(argb, thickness, UnitWorld, &pen);
-  mImpl->Stroke(p, pen, argb, pBlend);
-  GdipDeletePen(pen);
-  GdipDeletePath(p);
+  mImpl->StrokePlain(p, color, thickness, pBlend);
 }
 
 void IGraphicsGdiplus::DrawLine(const IColor& color, float x1, float y1, float x2, float y2,
@@ -513,12 +517,7 @@ void IGraphicsGdiplus::DrawLine(const IColor& color, float x1, float y1, float x
   GpPath* p = nullptr;
   GdipCreatePath(FillModeWinding, &p);
   GdipAddPathLine(p, x1, y1, x2, y2);
-  GpPen* pen = nullptr;
-  const ARGB argb = ToARGB(color, BlendWeight(pBlend));
-  GdipCreatePen1(argb, thickness, UnitWorld, &pen);
-  mImpl->Stroke(p, pen, argb, pBlend);
-  GdipDeletePen(pen);
-  GdipDeletePath(p);
+  mImpl->StrokePlain(p, color, thickness, pBlend);
 }
 
 void IGraphicsGdiplus::DrawBitmap(const IBitmap& bitmap, const IRECT& bounds, float srcX, float srcY,
