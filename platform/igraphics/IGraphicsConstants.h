@@ -69,15 +69,8 @@ static constexpr IText DEFAULT_VALUE_TEXT(DEFAULT_TEXT_SIZE, DEFAULT_TEXT_FGCOLO
                                           EAlign::Center, EVAlign::Bottom, 0.f, DEFAULT_TEXTENTRY_BGCOLOR,
                                           DEFAULT_TEXTENTRY_FGCOLOR);
 
-static const IVColorSpec DEFAULT_COLOR_SPEC{DEFAULT_BGCOLOR,
-                                            DEFAULT_FGCOLOR,
-                                            DEFAULT_PRCOLOR,
-                                            DEFAULT_FRCOLOR,
-                                            DEFAULT_HLCOLOR,
-                                            DEFAULT_SHCOLOR,
-                                            DEFAULT_X1COLOR,
-                                            DEFAULT_X2COLOR,
-                                            DEFAULT_X3COLOR};
+// The default colours, as an IVColorSpec made without colours holds them.
+static const IVColorSpec DEFAULT_COLOR_SPEC = IVColorSpec();
 
 static const IVStyle DEFAULT_STYLE(true, true, DEFAULT_COLOR_SPEC, DEFAULT_LABEL_TEXT, DEFAULT_VALUE_TEXT);
 
