@@ -229,11 +229,27 @@ public:
     Button(false);
   }
 
+  // Starts processing; ProcessBlock() then runs 512 samples of a tone
+  // through the plug-in.
+  void StartAudio() {
+    vst3host::ProcessConfig config;
+    std::string error;
+    ASSERT_TRUE(plug->startProcessing(config, error)) << error;
+    for (size_t i = 0; i < toneL.size(); ++i)
+      toneL[i] = toneR[i] = 0.5f * std::sin(0.05f * static_cast<float>(i));
+  }
+  void ProcessBlock() {
+    const float* in[] = {toneL.data(), toneR.data()};
+    float* out[] = {outL.data(), outR.data()};
+    plug->process(in, out, 512);
+  }
+
   Display* display = nullptr;
   Window hostWindow = 0;
   std::unique_ptr<vst3host::PluginInstance> plug;
   ComPtr<RunLoop> frame;
   ComPtr<IPlugView> view;
+  std::vector<float> toneL = std::vector<float>(512), toneR = toneL, outL = toneL, outR = toneL;
 };
 
 TEST_F(EditorHost, OpensInTheHostWindowDrawsTheOffscreenPictureAndReopens) {
@@ -352,17 +368,10 @@ TEST_F(EditorHost, DraggingTheFillBelowHandleIsOneGestureAndMovesTheMarker) {
     return s.L + s.W() * std::log2(hz / 20.0) / 6.0;
   };
   // Audio runs, so that the idle tick redraws the display.
-  vst3host::ProcessConfig config;
-  std::string error;
-  ASSERT_TRUE(plug->startProcessing(config, error)) << error;
-  std::vector<float> l(512), r(512), ol(512), orr(512);
-  for (size_t i = 0; i < l.size(); ++i)
-    l[i] = r[i] = 0.5f * std::sin(0.05f * static_cast<float>(i));
-  const float* in[] = {l.data(), r.data()};
-  float* out[] = {ol.data(), orr.data()};
+  ASSERT_NO_FATAL_FAILURE(StartAudio());
   const auto runWithAudio = [&](int ms) {
     for (int t = 0; t < ms; t += 10) {
-      plug->process(in, out, 512);
+      ProcessBlock();
       frame->Run(10);
     }
     XSync(display, False);
@@ -637,22 +646,15 @@ TEST_F(EditorHost, AHostWindowDestroyedBeforeRemovedEndsNothing) {
 }
 
 TEST_F(EditorHost, OpensAndClosesManyTimesWhileAudioRuns) {
-  vst3host::ProcessConfig config;
-  std::string error;
-  ASSERT_TRUE(plug->startProcessing(config, error)) << error;
-  std::vector<float> l(512), r(512), ol(512), orr(512);
-  for (size_t i = 0; i < l.size(); ++i)
-    l[i] = r[i] = 0.5f * std::sin(0.05f * static_cast<float>(i));
-  const float* in[] = {l.data(), r.data()};
-  float* out[] = {ol.data(), orr.data()};
+  ASSERT_NO_FATAL_FAILURE(StartAudio());
   for (int i = 0; i < 25; ++i) {
     ASSERT_EQ(Attach(), kResultTrue) << i;
     for (int b = 0; b < 3; ++b) {
-      plug->process(in, out, 512);
+      ProcessBlock();
       frame->Run(10);
     }
     ASSERT_EQ(view->removed(), kResultTrue) << i;
-    plug->process(in, out, 512);
+    ProcessBlock();
   }
   EXPECT_EQ(frame->NEventHandlers(), 0);
 }

@@ -37,4 +37,16 @@ inline std::unique_ptr<vst3host::PluginInstance> makeInstance() {
   return instance;
 }
 
+// Processing at `rate` with `channels` in and out.
+inline vst3host::ProcessConfig processConfig(double rate, int channels, Steinberg::int32 sampleSize,
+                                             Steinberg::int32 maxBlock) {
+  vst3host::ProcessConfig config;
+  config.sampleRate = rate;
+  config.maxBlockSize = maxBlock;
+  config.inputChannels = channels;
+  config.outputChannels = channels;
+  config.sampleSize = sampleSize;
+  return config;
+}
+
 } // namespace vst3test

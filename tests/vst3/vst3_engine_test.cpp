@@ -39,14 +39,9 @@ public:
   }
 
   void start(double rate, int channels = 2, int32 sampleSize = kSample32, int32 maxBlock = 4096) {
-    vst3host::ProcessConfig config;
-    config.sampleRate = rate;
-    config.maxBlockSize = maxBlock;
-    config.inputChannels = channels;
-    config.outputChannels = channels;
-    config.sampleSize = sampleSize;
     std::string error;
-    ASSERT_TRUE(plug->startProcessing(config, error)) << rate << " Hz: " << error;
+    ASSERT_TRUE(plug->startProcessing(vst3test::processConfig(rate, channels, sampleSize, maxBlock), error))
+        << rate << " Hz: " << error;
   }
 
   // A parameter change as a host sends it: shown by the controller and sent

@@ -52,14 +52,9 @@ public:
 
   // Starts processing with the given layout and returns the latency.
   uint32 start(int channels = 2, int32 sampleSize = kSample32, double rate = 44100.0, int32 maxBlock = 8192) {
-    vst3host::ProcessConfig config;
-    config.sampleRate = rate;
-    config.maxBlockSize = maxBlock;
-    config.inputChannels = channels;
-    config.outputChannels = channels;
-    config.sampleSize = sampleSize;
     std::string error;
-    EXPECT_TRUE(plug->startProcessing(config, error)) << error;
+    EXPECT_TRUE(plug->startProcessing(vst3test::processConfig(rate, channels, sampleSize, maxBlock), error))
+        << error;
     return plug->latencySamples();
   }
 
