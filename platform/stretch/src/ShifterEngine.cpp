@@ -274,9 +274,9 @@ struct ShifterEngine::State {
 
   std::vector<float> frame, specRe, specIm, hannRe, hannIm, power, outRe, outIm;
   std::vector<float> cosBin, sinBin; // cos, sin of 2 pi k / N
-  std::vector<float> hannTable, hannSlope, synthTable;
-  // hannTable (to one bin past the model's radius, for the fits), its
-  // slope and synthTable, laid out by phase.
+  std::vector<float> hannTable;      // Hann response over |x| bins
+  // The Hann response (to one bin past the model's radius, for the fits),
+  // its slope and the synthesis kernel, laid out by phase.
   PhaseRows hannRows, slopeRows, synthRows;
   // From a peak's energy-centre time |tau| / (N/2): where a step onset (or
   // end) lies, relative to the centre, and 1 / the window weight it leaves.
@@ -348,12 +348,6 @@ struct ShifterEngine::State {
     edge = onsetPos[u] + f * (onsetPos[u + 1] - onsetPos[u]);
     invFrac = onsetInvFrac[u] + f * (onsetInvFrac[u + 1] - onsetInvFrac[u]);
     return true;
-  }
-
-  // Slope of the Hann response at x bins (odd in x).
-  SIMD_INLINE float slope(float x) const noexcept {
-    const float d = lookup(hannSlope, x);
-    return x < 0.f ? -d : d;
   }
 
   SIMD_INLINE static float lookup(const std::vector<float>& table, float x) noexcept {
@@ -1507,19 +1501,19 @@ void ShifterEngine::configure(int channels, int blockSamples, int intervalSample
     s.hannTable.resize(size_t(kModelRadius + 1) * kTableSteps + 2);
     for (size_t i = 0; i < s.hannTable.size(); ++i)
       s.hannTable[i] = static_cast<float>(windowResponse(kHannCoeffs, double(i) / kTableSteps, n));
-    s.hannSlope.resize(s.hannTable.size());
-    for (size_t i = 0; i < s.hannSlope.size(); ++i) {
+    std::vector<float> hannSlope(s.hannTable.size());
+    for (size_t i = 0; i < hannSlope.size(); ++i) {
       const double x = double(i) / kTableSteps, h = 1e-4;
-      s.hannSlope[i] = static_cast<float>(
+      hannSlope[i] = static_cast<float>(
           (windowResponse(kHannCoeffs, x + h, n) - windowResponse(kHannCoeffs, x - h, n)) / (2 * h));
     }
     // Hann of 2 hops: its main lobe spans +-2N/hop bins; side lobes fall by
     // 18 dB per octave, so four main-lobe widths keep the rest below -60 dB.
     const int span = 2 * intervalSamples;
     s.kernelRadius = std::min(half / 2, 4 * n / intervalSamples);
-    s.synthTable.resize(size_t(s.kernelRadius + 1) * kTableSteps + 2);
-    for (size_t i = 0; i < s.synthTable.size(); ++i)
-      s.synthTable[i] =
+    std::vector<float> synthTable(size_t(s.kernelRadius + 1) * kTableSteps + 2);
+    for (size_t i = 0; i < synthTable.size(); ++i)
+      synthTable[i] =
           static_cast<float>(windowResponse(kHannCoeffs, double(i) / kTableSteps * span / n, span));
     // Overlap-add gain of the synthesis window: 0.5 * span / hop = 1.
     s.synthScale = 1.f;
@@ -1529,8 +1523,8 @@ void ShifterEngine::configure(int channels, int blockSamples, int intervalSample
       s.synthWindow[size_t(j)] =
           static_cast<float>(0.5 + 0.5 * std::cos(kPi * (j - intervalSamples) / intervalSamples));
     s.hannRows.build(s.hannTable, kModelRadius + 1, false);
-    s.slopeRows.build(s.hannSlope, kModelRadius + 1, true);
-    s.synthRows.build(s.synthTable, s.kernelRadius, false);
+    s.slopeRows.build(hannSlope, kModelRadius + 1, true);
+    s.synthRows.build(synthTable, s.kernelRadius, false);
     s.buildOnsetTable();
     s.shiftScale = static_cast<float>(double(intervalSamples) / (kHannCoeffs[0] * n));
     s.channels.clear();
